@@ -1,0 +1,73 @@
+// Keyboard commands. Port and channel use a two-press pattern: the first F2 or F3 shows the
+// current value and enters a selection mode; further presses while the mode lasts step it.
+#include "ofApp.h"
+
+namespace {
+
+constexpr int kNoSelection = 0;
+constexpr int kPortSelection = 1;
+constexpr int kChannelSelection = 2;
+
+const char* const kHelpText =
+    "ESC EXIT APP\n"
+    "F1  HELP\n"
+    "F2  SELECT MIDI OUTPUT\n"
+    "F3  SELECT MIDI CHANNEL\n"
+    "F4  SELECT OUTPUT TYPE\n"
+    "\n"
+    "NUMPAD 1-4  CHANGE STROKE SIZE";
+
+}  // namespace
+
+void ofApp::keyPressed(int key) {
+  switch (key) {
+    case OF_KEY_BACKSPACE:
+      showStatus("> CANVAS CLEARED");
+      clearCanvas();
+      break;
+    case OF_KEY_RETURN:
+      saveSnapshot();
+      break;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+      selectMode = kNoSelection;
+      strokeWidth = 3 * (key - '0');
+      showStatus("> STROKE WIDTH : " + std::to_string(strokeWidth));
+      break;
+    case OF_KEY_F1:
+      showStatus(kHelpText);
+      break;
+    case OF_KEY_F2:
+      selectOutputPort();
+      break;
+    case OF_KEY_F3:
+      selectChannel();
+      break;
+    case OF_KEY_F4:
+      showStatus("> OUTPUT TYPE : NOTE BEND MOD");
+      break;
+    default:
+      ofLogNotice() << "key " << key;
+      break;
+  }
+}
+
+void ofApp::selectOutputPort() {
+  if (selectMode == kPortSelection) {
+    showStatus("> CHANGED OUTPUT : " + nextPort());
+  } else {
+    selectMode = kPortSelection;
+    showStatus("> CURRENT OUTPUT : " + currentPortName());
+  }
+}
+
+void ofApp::selectChannel() {
+  if (selectMode == kChannelSelection) {
+    nextChannel();
+  } else {
+    selectMode = kChannelSelection;
+  }
+  showStatus("> MIDI CHANNEL : " + std::to_string(channel));
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The application: a canvas drawn with the pointer that plays MIDI at the same time.
+// All state lives here; the loop calls the hooks on its one thread.
+#include <string>
+
+#include "gesture_note.h"
+#include "ofMain.h"
+#include "ofSnapshotQueue.h"
+#include "ofxMidiOut.h"
+
+class ofApp : public ofBaseApp {
+public:
+  ~ofApp() override;
+
+  void setup() override;
+  void update() override;
+  void draw() override;
+
+  void keyPressed(int key) override;
+  void mousePressed(int x, int y, int button) override;
+  void mouseDragged(int x, int y, int button) override;
+  void mouseReleased(int x, int y, int button) override;
+
+  // Status line (status.cpp)
+  void showStatus(const std::string& text);
+  void countDownStatus();
+  void drawStatus();
+
+  // Canvas (canvas.cpp)
+  void allocateCanvas();
+  void clearCanvas();
+  void drawPressDot(int x, int y);
+  void drawDragSegment(int x, int y, int button);
+
+  // Snapshot (snapshot.cpp)
+  void saveSnapshot();
+  void reportFinishedSnapshots();
+
+  // MIDI performance (performance.cpp)
+  void openFirstPort();
+  void startNote(int y);
+  void bendNote(int y);
+  void endNote();
+  std::string nextPort();
+  void nextChannel();
+  std::string currentPortName();
+
+  // Keyboard commands (keys.cpp)
+  void selectOutputPort();
+  void selectChannel();
+
+  int lastX = 0;
+  int lastY = 0;
+  int pressY = 0;
+  int strokeWidth = 0;
+  ofFbo canvas;
+  bool penDown = false;
+  ofxMidiOut midiOut{"ofxMidiOut Client"};
+  int channel = 0;
+  int portIndex = 0;
+  int note = 0;
+  bool statusVisible = false;
+  std::string statusText;
+  int statusFramesLeft = 0;
+  int statusDuration = 0;
+  int selectMode = 0;
+
+  // The note that still needs its note-off, and where it went.
+  SoundingNote sounding;
+  // Destroyed first, so ending the program waits for pictures still being written.
+  ofSnapshotQueue snapshots;
+};

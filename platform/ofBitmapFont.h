@@ -1,0 +1,19 @@
+#pragma once
+// Text in the built-in bitmap font: glyphs 8 pixels wide in cells 14 pixels tall.
+#include <string>
+#include <vector>
+
+struct ofBitmapGlyphPlacement {
+  unsigned char glyph;
+  int left;  // the cell's left edge
+  int top;   // the cell's top edge, 11 pixels above the line's baseline
+};
+
+// Where each glyph of text goes when the first line's baseline starts at (x, y): each character
+// advances 8 pixels; a line feed returns to x and moves down 13.6 pixels (each line's position
+// truncated to whole pixels); a tab advances to the next multiple of 8 characters; other bytes
+// below 32 and bytes from 128 up are skipped.
+std::vector<ofBitmapGlyphPlacement> ofLayoutBitmapString(const std::string& text, float x, float y);
+
+// Draws the glyphs in the current colour, with no background behind them.
+void ofDrawBitmapString(const std::string& text, float x, float y, float z = 0);

@@ -1,0 +1,24 @@
+#pragma once
+// Immediate drawing over OpenGL 2.1 fixed function, in the current style (ofStyle.h).
+// Coordinates are pixels of the current surface, origin top-left, y down.
+#include "ofStyle.h"
+
+// The state every frame starts from: standard alpha blending, no depth test, no smoothing.
+void ofSetupGraphicsDefaults();
+
+// Viewport on the whole surface and a view with one unit a pixel. With topRowFirst the
+// surface's first stored row is the top of the drawing (render targets); otherwise the
+// window convention, where the first stored row is the bottom.
+void ofSetupScreenView(int width, int height, bool topRowFirst);
+
+// Saves and restores the viewport and both matrices.
+void ofPushView();
+void ofPopView();
+
+// Clears colour and depth of the current surface; colour on the 0-255 scale.
+void ofClear(int r, int g, int b, int a = 255);
+
+void ofDrawLine(float x1, float y1, float x2, float y2);
+
+// A regular 20-gon with its first corner at angle 0; radius 0 draws nothing.
+void ofDrawCircle(float x, float y, float radius);

@@ -1,0 +1,143 @@
+#include "ofInput.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+
+#include "ofBaseApp.h"
+
+namespace {
+
+// Codes for keys that type nothing or whose code must not follow the layout; 0 for keys whose
+// code is the character they type.
+int specialKeyCode(int key) {
+  if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return OF_KEY_F1 + (key - GLFW_KEY_F1);
+  if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return '0' + (key - GLFW_KEY_KP_0);
+  switch (key) {
+    case GLFW_KEY_BACKSPACE: return OF_KEY_BACKSPACE;
+    case GLFW_KEY_TAB: return OF_KEY_TAB;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: return OF_KEY_RETURN;
+    case GLFW_KEY_ESCAPE: return OF_KEY_ESC;
+    case GLFW_KEY_DELETE: return OF_KEY_DEL;
+    case GLFW_KEY_LEFT: return OF_KEY_LEFT;
+    case GLFW_KEY_UP: return OF_KEY_LEFT + 1;
+    case GLFW_KEY_RIGHT: return OF_KEY_LEFT + 2;
+    case GLFW_KEY_DOWN: return OF_KEY_LEFT + 3;
+    case GLFW_KEY_PAGE_UP: return OF_KEY_LEFT + 4;
+    case GLFW_KEY_PAGE_DOWN: return OF_KEY_LEFT + 5;
+    case GLFW_KEY_HOME: return OF_KEY_LEFT + 6;
+    case GLFW_KEY_END: return OF_KEY_LEFT + 7;
+    case GLFW_KEY_INSERT: return OF_KEY_LEFT + 8;
+    case GLFW_KEY_KP_DECIMAL: return '.';
+    case GLFW_KEY_KP_DIVIDE: return '/';
+    case GLFW_KEY_KP_MULTIPLY: return '*';
+    case GLFW_KEY_KP_SUBTRACT: return '-';
+    case GLFW_KEY_KP_ADD: return '+';
+    case GLFW_KEY_KP_EQUAL: return '=';
+    default: return 0;
+  }
+}
+
+struct ModifierCodes {
+  int generic;
+  int side;
+};
+
+bool modifierCodes(int key, ModifierCodes& codes) {
+  switch (key) {
+    case GLFW_KEY_LEFT_SHIFT: codes = {OF_KEY_SHIFT, OF_KEY_LEFT_SHIFT}; return true;
+    case GLFW_KEY_RIGHT_SHIFT: codes = {OF_KEY_SHIFT, OF_KEY_LEFT_SHIFT + 1}; return true;
+    case GLFW_KEY_LEFT_CONTROL: codes = {OF_KEY_CONTROL, OF_KEY_LEFT_SHIFT + 2}; return true;
+    case GLFW_KEY_RIGHT_CONTROL: codes = {OF_KEY_CONTROL, OF_KEY_LEFT_SHIFT + 3}; return true;
+    case GLFW_KEY_LEFT_ALT: codes = {OF_KEY_ALT, OF_KEY_LEFT_SHIFT + 4}; return true;
+    case GLFW_KEY_RIGHT_ALT: codes = {OF_KEY_ALT, OF_KEY_LEFT_SHIFT + 5}; return true;
+    case GLFW_KEY_LEFT_SUPER: codes = {OF_KEY_SUPER, OF_KEY_LEFT_SHIFT + 6}; return true;
+    case GLFW_KEY_RIGHT_SUPER: codes = {OF_KEY_SUPER, OF_KEY_LEFT_SHIFT + 7}; return true;
+    default: return false;
+  }
+}
+
+// The window system reports the left, right and middle buttons as 0, 1, 2.
+int hookButton(int glfwButton) {
+  if (glfwButton == GLFW_MOUSE_BUTTON_RIGHT) return 2;
+  if (glfwButton == GLFW_MOUSE_BUTTON_MIDDLE) return 1;
+  return glfwButton;
+}
+
+}  // namespace
+
+bool ofInputNormaliser::feed(const ofRawEvent& event, ofBaseApp& app) {
+  // A key that typed a character is followed at once by its Char event; anything else
+  // means it typed none.
+  if (event.type == ofRawEvent::Char) {
+    if (keyPending_) {
+      keyPending_ = false;
+      app.keyPressed(static_cast<int>(event.codepoint));
+    }
+    return escape_;
+  }
+  flushPendingKey(app);
+  switch (event.type) {
+    case ofRawEvent::Key: onKey(event, app); break;
+    case ofRawEvent::MouseButton: onButton(event, app); break;
+    case ofRawEvent::CursorPos: onCursor(event, app); break;
+    case ofRawEvent::FocusLost: releaseAll(app); break;
+    case ofRawEvent::Char:
+    case ofRawEvent::EndOfPoll: break;
+  }
+  return escape_;
+}
+
+void ofInputNormaliser::flushPendingKey(ofBaseApp& app) {
+  if (!keyPending_) return;
+  keyPending_ = false;
+  app.keyPressed(0);
+}
+
+void ofInputNormaliser::onKey(const ofRawEvent& event, ofBaseApp& app) {
+  if (event.action != GLFW_PRESS && event.action != GLFW_REPEAT) return;
+  ModifierCodes modifier{};
+  if (modifierCodes(event.key, modifier)) {
+    app.keyPressed(modifier.generic);
+    app.keyPressed(modifier.side);
+    return;
+  }
+  const int code = specialKeyCode(event.key);
+  if (code == 0) {
+    keyPending_ = true;
+    return;
+  }
+  app.keyPressed(code);
+  if (event.key == GLFW_KEY_ESCAPE) escape_ = true;
+}
+
+void ofInputNormaliser::onButton(const ofRawEvent& event, ofBaseApp& app) {
+  const int button = hookButton(event.button);
+  if (event.action == GLFW_PRESS) {
+    held_.insert(button);
+    dragging_ = true;
+    dragButton_ = button;
+    app.mousePressed(x_, y_, button);
+  } else if (event.action == GLFW_RELEASE) {
+    if (held_.erase(button) == 0) return;
+    dragging_ = false;
+    app.mouseReleased(x_, y_, button);
+  }
+}
+
+void ofInputNormaliser::onCursor(const ofRawEvent& event, ofBaseApp& app) {
+  const int x = static_cast<int>(std::floor(event.x));
+  const int y = static_cast<int>(std::floor(event.y));
+  if (x == x_ && y == y_) return;
+  x_ = x;
+  y_ = y;
+  if (dragging_) app.mouseDragged(x_, y_, dragButton_);
+}
+
+void ofInputNormaliser::releaseAll(ofBaseApp& app) {
+  dragging_ = false;
+  const std::set<int> held = held_;
+  held_.clear();
+  for (const int button : held) app.mouseReleased(x_, y_, button);
+}

@@ -1,0 +1,172 @@
+#include "ofWindow.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ofGraphics.h"
+#include "ofInput.h"
+
+namespace {
+
+struct WindowState {
+  GLFWwindow* window = nullptr;
+  ofWindowMode mode = OF_WINDOW;
+  int width = 0;
+  int height = 0;
+  ofBaseApp* app = nullptr;
+  ofInputNormaliser input;
+};
+
+WindowState state;
+std::string lastGlfwError;
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "midicanvas: %s\n", message.c_str());
+  std::exit(1);
+}
+
+void feed(const ofRawEvent& event) {
+  if (state.app && state.input.feed(event, *state.app)) glfwSetWindowShouldClose(state.window, GLFW_TRUE);
+}
+
+void onKey(GLFWwindow*, int key, int, int action, int) {
+  ofRawEvent e{ofRawEvent::Key};
+  e.key = key;
+  e.action = action;
+  feed(e);
+}
+
+void onChar(GLFWwindow*, unsigned int codepoint) {
+  ofRawEvent e{ofRawEvent::Char};
+  e.codepoint = codepoint;
+  feed(e);
+}
+
+void onMouseButton(GLFWwindow*, int button, int action, int) {
+  ofRawEvent e{ofRawEvent::MouseButton};
+  e.button = button;
+  e.action = action;
+  feed(e);
+}
+
+void onCursor(GLFWwindow*, double x, double y) {
+  ofRawEvent e{ofRawEvent::CursorPos};
+  e.x = x;
+  e.y = y;
+  feed(e);
+}
+
+void onFocus(GLFWwindow*, int focused) {
+  if (!focused) feed(ofRawEvent{ofRawEvent::FocusLost});
+}
+
+void onSize(GLFWwindow*, int width, int height) {
+  state.width = width;
+  state.height = height;
+}
+
+void showFullScreen() {
+  glfwShowWindow(state.window);
+  if (state.mode != OF_FULLSCREEN) return;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
+  // Asking for the monitor's current mode makes GLFW place the window over the whole monitor
+  // without switching the video mode.
+  if (current) glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
+  glfwFocusWindow(state.window);
+}
+
+void pollInput() {
+  glfwPollEvents();
+  feed(ofRawEvent{ofRawEvent::EndOfPoll});
+}
+
+}  // namespace
+
+void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
+  glfwSetErrorCallback([](int, const char* description) { lastGlfwError = description; });
+  if (!glfwInit()) fail("cannot open the display: " + lastGlfwError);
+
+  state.mode = mode;
+  if (mode == OF_FULLSCREEN) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (!current) fail("no monitor: " + lastGlfwError);
+    width = current->width;
+    height = current->height;
+    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+    glfwWindowHint(GLFW_RED_BITS, current->redBits);
+    glfwWindowHint(GLFW_GREEN_BITS, current->greenBits);
+    glfwWindowHint(GLFW_BLUE_BITS, current->blueBits);
+    glfwWindowHint(GLFW_REFRESH_RATE, current->refreshRate);
+  }
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_STENCIL_BITS, 8);
+  state.window = glfwCreateWindow(width, height, "", nullptr, nullptr);
+  if (!state.window) fail("no OpenGL 2.1 context: " + lastGlfwError);
+  glfwMakeContextCurrent(state.window);
+
+  const GLenum glewStatus = glewInit();
+  if (glewStatus != GLEW_OK) {
+    fail(std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+  }
+  if (!GLEW_VERSION_2_1) {
+    fail(std::string("no OpenGL 2.1 context (the driver offers ") +
+         reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ")");
+  }
+  if (!GLEW_VERSION_3_0 && !GLEW_ARB_framebuffer_object) fail("no framebuffer objects (GL_ARB_framebuffer_object)");
+
+  glfwSwapInterval(1);
+  glfwGetWindowSize(state.window, &state.width, &state.height);
+  glfwSetKeyCallback(state.window, onKey);
+  glfwSetCharCallback(state.window, onChar);
+  glfwSetMouseButtonCallback(state.window, onMouseButton);
+  glfwSetCursorPosCallback(state.window, onCursor);
+  glfwSetWindowFocusCallback(state.window, onFocus);
+  glfwSetWindowSizeCallback(state.window, onSize);
+  ofSetupGraphicsDefaults();
+}
+
+void ofRunApp(std::unique_ptr<ofBaseApp> app) {
+  if (!state.window) return;
+  state.app = app.get();
+  app->setup();
+  bool shown = false;
+  while (!glfwWindowShouldClose(state.window)) {
+    app->update();
+    if (!shown) {
+      showFullScreen();
+      shown = true;
+      double x = 0, y = 0;
+      glfwGetCursorPos(state.window, &x, &y);
+      onCursor(state.window, x, y);
+    }
+    ofPrepareFrame();
+    app->draw();
+    glfwSwapBuffers(state.window);
+    pollInput();
+  }
+  app->exit();
+  state.app = nullptr;
+  app.reset();
+  glfwDestroyWindow(state.window);
+  state.window = nullptr;
+  glfwTerminate();
+}
+
+int ofGetWidth() { return state.width; }
+
+int ofGetHeight() { return state.height; }
+
+void ofPrepareFrame() {
+  ofSetupScreenView(state.width, state.height, false);
+  ofClear(60, 60, 60, 255);
+}
