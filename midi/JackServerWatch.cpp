@@ -1,0 +1,39 @@
+#if defined(__linux__)
+
+#include "JackServerWatch.h"
+
+#include <jack/jack.h>
+
+#include "ofLog.h"
+
+namespace {
+
+void logJackMessage(const char* text) { ofLogVerbose("ofxMidiOut") << "jack: " << text; }
+
+}  // namespace
+
+std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& clientName) {
+  jack_set_error_function(logJackMessage);
+  jack_set_info_function(logJackMessage);
+  jack_status_t status;
+  jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  if (client == nullptr) return nullptr;
+  std::unique_ptr<JackServerWatch> watch(new JackServerWatch(client));
+  jack_on_info_shutdown(
+      client, [](jack_status_t code, const char* reason, void* self) { onShutdown(code, reason, self); },
+      watch.get());
+  // Only an active client has the thread that notices the server going away.
+  if (jack_activate(client) != 0) return nullptr;
+  return watch;
+}
+
+JackServerWatch::JackServerWatch(jack_client_t* client) : client_(client) {}
+
+JackServerWatch::~JackServerWatch() { jack_client_close(client_); }
+
+void JackServerWatch::onShutdown(int, const char* reason, void* self) {
+  static_cast<JackServerWatch*>(self)->stopped_.store(true, std::memory_order_release);
+  ofLogVerbose("ofxMidiOut") << "jack: server stopped: " << reason;
+}
+
+#endif

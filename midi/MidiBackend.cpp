@@ -1,0 +1,131 @@
+#include "MidiBackend.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <exception>
+
+#include "JackServerWatch.h"
+#include "ofLog.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char* const kModule = "ofxMidiOut";
+const char* const kServerStopped = "the JACK server has stopped";
+
+std::unique_ptr<RtMidiOut> tryApi(RtMidi::Api api, const std::string& clientName) {
+  try {
+    return std::make_unique<RtMidiOut>(api, clientName);
+  } catch (const RtMidiError& e) {
+    ofLogVerbose(kModule) << e.getMessage();
+  } catch (const std::exception& e) {
+    ofLogVerbose(kModule) << e.what();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+#if defined(__linux__)
+std::unique_ptr<MidiBackend> MidiBackend::choose(const std::string& clientName) {
+  // Without the device node, alsa-lib and RtMidi would each print their failure to stderr
+  // before RtMidi throws; there is nothing to try.
+  if (::access("/dev/snd/seq", R_OK | W_OK) == 0) {
+    if (auto out = tryApi(RtMidi::LINUX_ALSA, clientName)) {
+      return std::unique_ptr<MidiBackend>(new MidiBackend(std::move(out), nullptr));
+    }
+  }
+  // RtMidi's JACK back end warns on stderr when no server runs, before we can set its error
+  // callback; our own quiet probe decides first.
+  if (auto watch = JackServerWatch::connect(clientName + " watch")) {
+    if (auto out = tryApi(RtMidi::UNIX_JACK, clientName)) {
+      return std::unique_ptr<MidiBackend>(new MidiBackend(std::move(out), std::move(watch)));
+    }
+  }
+  return std::unique_ptr<MidiBackend>(new MidiBackend(nullptr, nullptr));
+}
+#else
+std::unique_ptr<MidiBackend> MidiBackend::choose(const std::string& clientName) {
+  return std::unique_ptr<MidiBackend>(new MidiBackend(tryApi(RtMidi::UNSPECIFIED, clientName), nullptr));
+}
+#endif
+
+MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<JackServerWatch> watch)
+    : out_(std::move(out)), watch_(std::move(watch)) {
+  if (out_) {
+    out_->setErrorCallback(
+        [](RtMidiError::Type type, const std::string& text, void* self) { onLibraryError(type, text, self); },
+        this);
+  }
+}
+
+MidiBackend::~MidiBackend() = default;
+
+void MidiBackend::onLibraryError(int, const std::string& text, void* self) {
+  static_cast<MidiBackend*>(self)->lastError_ = text;
+}
+
+bool MidiBackend::serverStopped() const {
+#if defined(__linux__)
+  return watch_ && watch_->serverStopped();
+#else
+  return false;
+#endif
+}
+
+unsigned int MidiBackend::portCount() {
+  // After the server has died, libjack still lists its ports from shared memory.
+  if (!out_ || serverStopped()) return 0;
+  return out_->getPortCount();
+}
+
+std::string MidiBackend::portName(unsigned int index) {
+  if (index >= portCount()) return "";
+  return out_->getPortName(index);
+}
+
+bool MidiBackend::open(unsigned int index, std::string& error) {
+  close();
+  if (!out_) {
+    error = "no MIDI output system is available";
+    return false;
+  }
+  if (serverStopped()) {
+    error = kServerStopped;
+    return false;
+  }
+  // RtMidi's JACK back end opens a port for any index, warning only; refuse it here.
+  const unsigned int count = portCount();
+  if (index >= count) {
+    error = "no such port, there " + std::string(count == 1 ? "is " : "are ") + std::to_string(count) +
+            " output port" + (count == 1 ? "" : "s");
+    return false;
+  }
+  lastError_.clear();
+  out_->openPort(index);
+  if (out_->isPortOpen()) return true;
+  error = lastError_.empty() ? "the MIDI library could not open it" : lastError_;
+  return false;
+}
+
+void MidiBackend::close() {
+  // RtMidi's JACK close waits a second for a process cycle that a dead server never runs.
+  if (!out_ || !out_->isPortOpen() || serverStopped()) return;
+  out_->closePort();
+}
+
+bool MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string& error) {
+  if (!out_ || !out_->isPortOpen()) return true;
+  if (serverStopped()) {
+    error = kServerStopped;
+    return false;
+  }
+  lastError_.clear();
+  out_->sendMessage(bytes, size);
+  if (lastError_.empty()) return true;
+  error = lastError_;
+  return false;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The one class that talks to RtMidi. Only the sender thread uses it: RtMidi objects are not
+// meant to be shared between threads. Every library error comes back as text for our own log
+// line; nothing throws out of here.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class RtMidiOut;
+class JackServerWatch;
+
+class MidiBackend {
+public:
+  // Linux: the ALSA sequencer when it can be opened, else JACK when a server runs, else none.
+  // Windows and macOS: RtMidi's own choice (WinMM, CoreMIDI).
+  static std::unique_ptr<MidiBackend> choose(const std::string& clientName);
+  ~MidiBackend();
+  MidiBackend(const MidiBackend&) = delete;
+  MidiBackend& operator=(const MidiBackend&) = delete;
+
+  unsigned int portCount();
+  // "" for an index that does not exist.
+  std::string portName(unsigned int index);
+  // Closes any open port first. On failure the port stays closed and `error` says why.
+  bool open(unsigned int index, std::string& error);
+  void close();
+  bool send(const unsigned char* bytes, std::size_t size, std::string& error);
+
+private:
+  MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<JackServerWatch> watch);
+  bool serverStopped() const;
+  static void onLibraryError(int type, const std::string& text, void* self);
+
+  std::unique_ptr<RtMidiOut> out_;
+  std::unique_ptr<JackServerWatch> watch_;
+  std::string lastError_;
+};

@@ -1,0 +1,57 @@
+#include "ofxMidiOut.h"
+
+#include "MidiSender.h"
+#include "ofLog.h"
+
+namespace {
+
+constexpr int kNoteOff = 0x80;
+constexpr int kNoteOn = 0x90;
+constexpr int kControlChange = 0xB0;
+constexpr int kPitchBend = 0xE0;
+
+}  // namespace
+
+ofxMidiOut::ofxMidiOut(const std::string& clientName) : sender_(std::make_unique<MidiSender>(clientName)) {}
+
+ofxMidiOut::~ofxMidiOut() = default;
+
+bool ofxMidiOut::openPort(unsigned int portNumber) {
+  open_ = false;
+  const MidiSender::OpenResult result = sender_->open(portNumber);
+  if (!result.ok) {
+    ofLogError("ofxMidiOut") << "couldn't open port " << portNumber << ": " << result.error;
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+void ofxMidiOut::closePort() {
+  open_ = false;
+  sender_->close();
+}
+
+int ofxMidiOut::getNumOutPorts() { return sender_->portCount(); }
+
+std::string ofxMidiOut::getOutPortName(unsigned int portNumber) { return sender_->portName(portNumber); }
+
+bool ofxMidiOut::isOpen() const { return open_; }
+
+void ofxMidiOut::sendNoteOn(int channel, int pitch, int velocity) { send(kNoteOn, channel, pitch, velocity); }
+
+void ofxMidiOut::sendNoteOff(int channel, int pitch, int velocity) { send(kNoteOff, channel, pitch, velocity); }
+
+void ofxMidiOut::sendControlChange(int channel, int control, int value) {
+  send(kControlChange, channel, control, value);
+}
+
+void ofxMidiOut::sendPitchBend(int channel, int value) {
+  send(kPitchBend, channel, value & 0x7F, (value >> 7) & 0x7F);
+}
+
+void ofxMidiOut::send(int status, int channel, int data1, int data2) {
+  if (!open_) return;
+  sender_->send({static_cast<unsigned char>(status + channel - 1), static_cast<unsigned char>(data1),
+                 static_cast<unsigned char>(data2)});
+}

@@ -1,0 +1,46 @@
+#pragma once
+// MIDI output: one port at a time, short channel messages.
+//
+// Back end: on Linux the ALSA sequencer when it can be opened, else JACK when a server runs,
+// else none (no ports, every open fails); on Windows and macOS RtMidi's own choice.
+// No call waits on the MIDI system: messages go to a sender thread through a bounded queue, in
+// the order they were sent, relative to port opens and closes too. Failures become error log
+// lines of module "ofxMidiOut"; success is silent; nothing throws.
+#include <memory>
+#include <string>
+
+class MidiSender;
+
+class ofxMidiOut {
+public:
+  explicit ofxMidiOut(const std::string& clientName = "ofxMidiOut Client");
+  // Closes the port after delivering what is queued; waits about two seconds at most.
+  ~ofxMidiOut();
+  ofxMidiOut(const ofxMidiOut&) = delete;
+  ofxMidiOut& operator=(const ofxMidiOut&) = delete;
+
+  // Closes any open port first. False, with the line "couldn't open port N: reason", when the
+  // port does not exist now or the MIDI system refuses it.
+  bool openPort(unsigned int portNumber);
+  // Silent; safe when no port is open.
+  void closePort();
+  // The ports that exist now; 0 with no MIDI system.
+  int getNumOutPorts();
+  // As the MIDI library names it; "" for an index that does not exist.
+  std::string getOutPortName(unsigned int portNumber);
+  bool isOpen() const;
+
+  // Channel 1 to 16. Data bytes are the low eight bits of the values given; with no port open
+  // nothing is sent and nothing is reported.
+  void sendNoteOn(int channel, int pitch, int velocity);
+  void sendNoteOff(int channel, int pitch, int velocity);
+  void sendControlChange(int channel, int control, int value);
+  // 0 to 16383, centre 8192; sent as its low and high seven bits.
+  void sendPitchBend(int channel, int value);
+
+private:
+  void send(int status, int channel, int data1, int data2);
+
+  std::unique_ptr<MidiSender> sender_;
+  bool open_ = false;
+};
