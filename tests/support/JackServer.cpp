@@ -1,0 +1,101 @@
+#include "JackServer.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool acceptsClients(const std::string& name) {
+  jack_status_t status;
+  jack_client_t* probe = jack_client_open("mc-server-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                          &status, name.c_str());
+  if (probe == nullptr) return false;
+  jack_client_close(probe);
+  return true;
+}
+
+bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
+
+void quietJack(const char*) {}
+
+// A killed server leaves its sockets and semaphores behind; its shared memory segments are
+// reclaimed by the next server that starts.
+void removeLeftovers(const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    if (entry.path().filename().string().find("_" + name + "_") != std::string::npos) {
+      std::filesystem::remove(entry.path(), error);
+    }
+  }
+}
+
+}  // namespace
+
+std::string JackServer::uniqueName(const std::string& prefix) {
+  static std::atomic<int> counter{0};
+  return prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+JackServer::JackServer() : JackServer(uniqueName()) {}
+
+JackServer::JackServer(const std::string& name) : name_(name) {
+  // Each failed probe while jackd starts would print five lines of libjack complaints.
+  jack_set_error_function(quietJack);
+  jack_set_info_function(quietJack);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("couldn't fork to start jackd");
+  if (pid_ == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execlp("jackd", "jackd", "-n", name_.c_str(), "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!acceptsClients(name_)) {
+    if (exited(pid_)) {
+      pid_ = -1;
+      throw std::runtime_error("jackd for server \"" + name_ + "\" exited at start (is jackd installed?)");
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill();
+      throw std::runtime_error("jackd for server \"" + name_ + "\" accepted no client within 10 s");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+JackServer::~JackServer() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!exited(pid_)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void JackServer::makeDefault() const { setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1); }
+
+void JackServer::kill() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  removeLeftovers(name_);
+}

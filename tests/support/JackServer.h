@@ -1,0 +1,36 @@
+#pragma once
+// A private JACK server for one test: `jackd -n NAME --no-realtime -d dummy -p 256`, which
+// nothing else on the machine disturbs and which the test may kill to play a dying server.
+//
+//   JackServer server;               // started and accepting clients, or throws
+//   server.makeDefault();            // JACK_DEFAULT_SERVER=name for clients made from now on
+//   JackReceiver receiver(server.name());
+//   ...
+//   server.kill();                   // SIGKILL: gone under its clients, as in a crash
+//
+// The destructor stops the server if it still runs. jackd's own output goes to /dev/null.
+#include <string>
+#include <sys/types.h>
+
+class JackServer {
+public:
+  // Throws std::runtime_error when jackd cannot be started or accepts no client within 10 s.
+  JackServer();  // named uniqueName()
+  explicit JackServer(const std::string& name);
+  ~JackServer();
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  const std::string& name() const { return name_; }
+  // Points JACK_DEFAULT_SERVER of this process at this server.
+  void makeDefault() const;
+  // Kills the server with SIGKILL and waits until the process is gone.
+  void kill();
+
+  // A server name no other process uses: prefix, process id and a counter.
+  static std::string uniqueName(const std::string& prefix = "mc-test");
+
+private:
+  std::string name_;
+  pid_t pid_ = -1;
+};
