@@ -1,0 +1,70 @@
+# Shared by the scripts: installing what the project needs, building it, and the private
+# X and MIDI servers the tests and the headless demo run against.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmidi-dev libpng-dev libjack-jackd2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfreeimage-dev console-setup-linux"
+RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2 imagemagick"
+
+log() { printf 'midicanvas: %s\n' "$*" >&2; }
+
+# Installs the Debian packages that are missing; does nothing when all are there.
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# build DIR [cmake options...]: configures and builds the project into DIR.
+build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+CLEANUP_PIDS=()
+cleanup() {
+  local pid
+  for pid in "${CLEANUP_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${CLEANUP_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# start_xvfb WIDTHxHEIGHT: a private X server on a free display; exports DISPLAY.
+start_xvfb() {
+  local size="$1" n=70
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  CLEANUP_PIDS+=($!)
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  log "the virtual X server on $DISPLAY did not start"
+  return 1
+}
+
+# start_jack NAME: a private JACK server on the dummy driver; exports JACK_DEFAULT_SERVER.
+start_jack() {
+  local name="$1"
+  jackd -n "$name" --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  CLEANUP_PIDS+=($!)
+  export JACK_DEFAULT_SERVER="$name"
+  local i
+  for i in $(seq 100); do
+    jack_lsp >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  log "the private JACK server $name did not start"
+  return 1
+}

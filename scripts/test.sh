@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds, starts what the tests need (a virtual X server and
+# a private MIDI server, unless they are already given), and runs every test: the normal build
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_BENCH=ON
+build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_SANITIZE=ON
+
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then start_xvfb 1366x768; fi
+if [ -z "${JACK_DEFAULT_SERVER:-}" ] || ! jack_lsp >/dev/null 2>&1; then start_jack "midicanvas-test-$$"; fi
+
+# Leaks inside Mesa, X and libjack are theirs; the suppressions name only those libraries.
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+log "tests"
+ctest --test-dir "$ROOT/build" --output-on-failure -j2 || status=1
+log "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir "$ROOT/build-asan" --output-on-failure -j2 || status=1
+exit $status

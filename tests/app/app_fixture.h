@@ -1,0 +1,33 @@
+#pragma once
+// The real ofApp, started as the loop starts it, on the test binary's hidden window, playing
+// into a private JACK server whose receiver owns the only two MIDI inputs (ports 0 and 1).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "JackReceiver.h"
+#include "gl_environment.h"
+#include "ofApp.h"
+
+// The binary's one private server and receiver, made on first use.
+JackReceiver& midiReceiver();
+
+class AppTest : public testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the loop's work for one frame: update, then draw into `screen`, a window-sized target
+  // standing in for the window.
+  void frame();
+  // What the last frame() drew.
+  PixelGrid screenPixels() { return PixelGrid(screen); }
+  // Ends the app as the loop does: the exit hook, then destruction (which waits for queued MIDI).
+  void endApp();
+  // Received MIDI since the last call, as messages of three bytes, each with the receiving port.
+  std::vector<std::vector<int>> takeMidi(size_t atLeast, int waitMs = 3000);
+
+  std::unique_ptr<ofApp> app;
+  ofFbo screen;
+};
