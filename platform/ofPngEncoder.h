@@ -1,0 +1,28 @@
+#pragma once
+// PNG encoding of a canvas read back from OpenGL: BGRA pixels in, an 8-bit RGB PNG out.
+// Alpha is dropped, so the canvas's transparent white comes out white and its strokes black.
+// Encodes into memory; writing the file is ofFileSaving's job.
+#include <string>
+#include <vector>
+
+enum class ofPngFilter { none, sub, up, average, paeth, adaptive };
+enum class ofPngStrategy { standard, filtered, rle, huffmanOnly };
+
+// The defaults were chosen by measuring line drawings (black strokes on white) at 1920x1080
+// and 3840x2160 against FreeImage's default PNG save; bench/snapshot prints the figures.
+struct ofPngSettings {
+  int compressionLevel = 6;  // zlib level, 0 to 9
+  ofPngFilter filter = ofPngFilter::none;
+  ofPngStrategy strategy = ofPngStrategy::rle;
+};
+
+struct ofPngEncoding {
+  bool ok = false;
+  std::vector<unsigned char> png;  // the whole file when ok
+  std::string error;               // libpng's or the allocator's message when not ok
+};
+
+// `bgra` holds width x height pixels of 4 bytes, top row first; the PNG's first row is the
+// same top row. Never throws.
+ofPngEncoding ofEncodePng(const unsigned char* bgra, int width, int height,
+                          const ofPngSettings& settings = ofPngSettings());
