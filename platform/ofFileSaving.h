@@ -1,0 +1,23 @@
+#pragma once
+// Saving a file so that it never replaces another one and never appears half written: the
+// bytes go to a temporary file in the target folder, are flushed to the disk, and only then
+// receive their final name, by a hard link (or a no-replace rename where the file system has
+// no hard links). Errors carry the system's own text, such as "No space left on device".
+#include <string>
+#include <vector>
+
+struct ofFileSaveResult {
+  bool saved = false;
+  std::string path;   // the final path when saved
+  std::string error;  // the failing call's system error text when not saved
+};
+
+// Creates `folder` and every missing folder above it. A plain file in the way fails with
+// "Not a directory". Returns the system's error text, empty on success.
+std::string ofCreateFolders(const std::string& folder);
+
+// Writes `bytes` as <folder>/<stem><extension>, or, when that name is taken, as the first free
+// one of <stem> 2<extension>, <stem> 3<extension>, ... The folder is created when missing.
+// On failure nothing is left behind, not even the temporary file.
+ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::string& stem,
+                                     const std::string& extension, const std::vector<unsigned char>& bytes);
