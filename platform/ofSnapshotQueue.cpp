@@ -1,0 +1,110 @@
+#include "ofSnapshotQueue.h"
+
+#include <exception>
+#include <system_error>
+
+#include "ofFileSaving.h"
+#include "ofLog.h"
+#include "ofPngEncoder.h"
+#include "ofUtils.h"
+
+namespace {
+
+constexpr const char* kNameFormat = "IMG %Y-%m-%d %H-%M-%S";
+
+// Every failure becomes a result: the worker has nobody to throw to.
+ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int height, std::time_t when,
+                             const std::string& folder) noexcept {
+  ofSnapshotResult result;
+  result.width = width;
+  result.height = height;
+  try {
+    if (width <= 0 || height <= 0 || bgra.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+      result.error = "the pixels do not fill a picture of " + std::to_string(width) + "x" + std::to_string(height);
+    } else {
+      const ofPngEncoding encoding = ofEncodePng(bgra.data(), width, height);
+      if (!encoding.ok) {
+        result.error = encoding.error;
+      } else {
+        const ofFileSaveResult file =
+            ofSaveFileNoReplace(folder, ofGetTimestampString(kNameFormat, when), ".png", encoding.png);
+        result.saved = file.saved;
+        result.path = file.path;
+        result.error = file.error;
+      }
+    }
+  } catch (const std::exception& exception) {
+    result.error = exception.what();
+  }
+  if (result.saved) {
+    bgra.clear();
+    bgra.shrink_to_fit();
+  } else {
+    result.bgra = std::move(bgra);
+  }
+  return result;
+}
+
+}  // namespace
+
+ofSnapshotQueue::ofSnapshotQueue() = default;
+
+ofSnapshotQueue::~ofSnapshotQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  jobArrived_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void ofSnapshotQueue::submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when,
+                             std::string folder) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!worker_.joinable()) {
+    // Started with the first picture, so a program that never saves keeps no idle thread.
+    try {
+      worker_ = std::thread(&ofSnapshotQueue::work, this);
+    } catch (const std::system_error& error) {
+      ofLogError("ofSnapshotQueue") << "no thread for saving, saving in the frame instead: " << error.what();
+      lock.unlock();
+      ofSnapshotResult result = savePicture(bgra, width, height, when, folder);
+      lock.lock();
+      finished_.push_back(std::move(result));
+      return;
+    }
+  }
+  pending_.push_back(Job{std::move(bgra), width, height, when, std::move(folder)});
+  lock.unlock();
+  jobArrived_.notify_one();
+}
+
+std::vector<ofSnapshotResult> ofSnapshotQueue::takeFinished() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<ofSnapshotResult> results;
+  results.swap(finished_);
+  return results;
+}
+
+void ofSnapshotQueue::waitIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  allDone_.wait(lock, [this] { return pending_.empty() && !saving_; });
+}
+
+void ofSnapshotQueue::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    jobArrived_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+    // Stopping only ends the thread once the queue is empty: pictures still waiting are saved.
+    if (pending_.empty()) return;
+    Job job = std::move(pending_.front());
+    pending_.pop_front();
+    saving_ = true;
+    lock.unlock();
+    ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder);
+    lock.lock();
+    finished_.push_back(std::move(result));
+    saving_ = false;
+    if (pending_.empty()) allDone_.notify_all();
+  }
+}
