@@ -1,0 +1,88 @@
+// Snapshot names come from the local time of the Return key and never replace a file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "localTimeZone.h"
+#include "ofSnapshotQueue.h"
+#include "ofUtils.h"
+#include "snapshotFixtures.h"
+
+namespace {
+
+// 1700000000 is 2023-11-14 22:13:20 UTC.
+constexpr std::time_t kWhen = 1700000000;
+const std::string kName = "IMG 2023-11-14 22-13-20";
+
+struct TimestampCase {
+  const char* zone;
+  std::time_t when;
+  const char* expected;
+};
+
+class TimestampString : public testing::TestWithParam<TimestampCase> {};
+
+TEST_P(TimestampString, ExpandsTheLocalTime) {
+  const LocalTimeZone zone(GetParam().zone);
+  EXPECT_EQ(ofGetTimestampString("IMG %Y-%m-%d %H-%M-%S", GetParam().when), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, TimestampString,
+                         testing::Values(TimestampCase{"UTC0", kWhen, "IMG 2023-11-14 22-13-20"},
+                                         // POSIX zones count west of Greenwich: UTC-2 is two hours ahead.
+                                         TimestampCase{"XXX-2", kWhen, "IMG 2023-11-15 00-13-20"},
+                                         TimestampCase{"UTC0", 1704164645, "IMG 2024-01-02 03-04-05"}));
+
+TEST(TimestampString, TooLongForItsBufferGivesEmpty) {
+  EXPECT_EQ(ofGetTimestampString(std::string(300, 'x'), kWhen), "");
+}
+
+class SnapshotNaming : public testing::Test {
+protected:
+  std::vector<ofSnapshotResult> saveAll(int count) {
+    for (int i = 0; i < count; ++i) queue_.submit(canvas_.bgra, canvas_.width, canvas_.height, kWhen, folder_.path());
+    queue_.waitIdle();
+    return queue_.takeFinished();
+  }
+
+  LocalTimeZone zone_{"UTC0"};
+  const TestCanvas canvas_{64, 48};
+  ScratchFolder folder_;
+  ofSnapshotQueue queue_;
+};
+
+TEST_F(SnapshotNaming, SavesInOneSecondGetNumberedNames) {
+  const std::vector<ofSnapshotResult> results = saveAll(4);
+  ASSERT_EQ(results.size(), 4u);
+  const std::string expected[] = {kName + ".png", kName + " 2.png", kName + " 3.png", kName + " 4.png"};
+  for (size_t i = 0; i < results.size(); ++i) {
+    ASSERT_TRUE(results[i].saved) << results[i].error;
+    EXPECT_EQ(results[i].path, folder_ / expected[i]);
+    EXPECT_TRUE(decodePng(results[i].path).ok) << results[i].path;
+  }
+  EXPECT_EQ(expected[0].size(), 27u);
+  EXPECT_THAT(listFolder(folder_.path()), testing::UnorderedElementsAreArray(expected));
+}
+
+TEST_F(SnapshotNaming, ExistingFilesAreNeverReplaced) {
+  writeFile(folder_ / (kName + ".png"), "first");
+  writeFile(folder_ / (kName + " 2.png"), "second");
+  const std::vector<ofSnapshotResult> results = saveAll(1);
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_TRUE(results[0].saved) << results[0].error;
+  EXPECT_EQ(results[0].path, folder_ / (kName + " 3.png"));
+  EXPECT_EQ(readFile(folder_ / (kName + ".png")), "first");
+  EXPECT_EQ(readFile(folder_ / (kName + " 2.png")), "second");
+}
+
+TEST_F(SnapshotNaming, MissingFoldersAreCreated) {
+  const std::string nested = folder_ / "a/b/data/";
+  queue_.submit(canvas_.bgra, canvas_.width, canvas_.height, kWhen, nested);
+  queue_.waitIdle();
+  const std::vector<ofSnapshotResult> results = queue_.takeFinished();
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_TRUE(results[0].saved) << results[0].error;
+  EXPECT_EQ(results[0].path, nested + kName + ".png");
+  EXPECT_EQ(listFolder(nested), std::vector<std::string>{kName + ".png"});
+}
+
+}  // namespace
