@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 const char* const kModule = "ofxMidiOut";
 const char* const kNotResponding = "the MIDI output is not responding";
 
-// About two seconds of the densest drawing; far more than a healthy back end ever holds.
+// Far more than a healthy back end ever holds: a frame sends a handful of messages.
 constexpr std::size_t kQueueCapacity = 4096;
 // Long enough for a port open over JACK (a few server round trips), short enough that the
 // frame loop only stutters when the MIDI system hangs.
@@ -177,7 +177,7 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
     }
   }
   if (startedDropping) {
-    ofLogError(kModule) << "couldn't send message: " << kNotResponding << ", dropping messages";
+    ofLogError(kModule) << "couldn't send message: " << "the MIDI output is not keeping up, dropping messages";
     return;
   }
   state_->work.notify_one();

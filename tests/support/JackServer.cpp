@@ -78,6 +78,10 @@ JackServer::JackServer(const std::string& name) : name_(name) {
 }
 
 JackServer::~JackServer() {
+  if (madeDefault_) {
+    if (hadDefault_) setenv("JACK_DEFAULT_SERVER", previousDefault_.c_str(), 1);
+    else unsetenv("JACK_DEFAULT_SERVER");
+  }
   if (pid_ < 0) return;
   ::kill(pid_, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -90,7 +94,15 @@ JackServer::~JackServer() {
   }
 }
 
-void JackServer::makeDefault() const { setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1); }
+void JackServer::makeDefault() {
+  if (!madeDefault_) {
+    const char* previous = std::getenv("JACK_DEFAULT_SERVER");
+    hadDefault_ = previous != nullptr;
+    previousDefault_ = hadDefault_ ? previous : "";
+    madeDefault_ = true;
+  }
+  setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+}
 
 void JackServer::kill() {
   if (pid_ < 0) return;

@@ -8,7 +8,8 @@
 //   ...
 //   server.kill();                   // SIGKILL: gone under its clients, as in a crash
 //
-// The destructor stops the server if it still runs. jackd's own output goes to /dev/null.
+// The destructor stops the server if it still runs and undoes makeDefault(). jackd's own
+// output goes to /dev/null.
 #include <string>
 #include <sys/types.h>
 
@@ -22,8 +23,8 @@ public:
   JackServer& operator=(const JackServer&) = delete;
 
   const std::string& name() const { return name_; }
-  // Points JACK_DEFAULT_SERVER of this process at this server.
-  void makeDefault() const;
+  // Points JACK_DEFAULT_SERVER of this process at this server, until the destructor.
+  void makeDefault();
   // Kills the server with SIGKILL and waits until the process is gone.
   void kill();
 
@@ -33,4 +34,7 @@ public:
 private:
   std::string name_;
   pid_t pid_ = -1;
+  bool madeDefault_ = false;
+  bool hadDefault_ = false;
+  std::string previousDefault_;
 };

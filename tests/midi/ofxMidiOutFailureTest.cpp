@@ -1,0 +1,116 @@
+// What the performer meets when the MIDI system is missing, dies, or cannot keep up: one clear
+// line each time, and no call that hangs.
+#include <thread>
+
+#include "MidiFixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous bounds: these catch hangs, not slowness.
+constexpr auto kPrompt = 3s;
+constexpr auto kDestructionBound = 5s;
+
+std::size_t countContaining(const std::vector<std::string>& all, const std::string& part) {
+  std::size_t n = 0;
+  for (const std::string& line : all) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+void expectAllKitErrors(const std::vector<std::string>& all) {
+  for (const std::string& line : all) EXPECT_EQ(line.rfind("[ error ] ofxMidiOut: ", 0), 0u) << line;
+}
+
+class NoMidiSystemTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* old = std::getenv("JACK_DEFAULT_SERVER");
+    if (old != nullptr) saved_ = old;
+    setenv("JACK_DEFAULT_SERVER", JackServer::uniqueName("mc-not-running").c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_.empty()) unsetenv("JACK_DEFAULT_SERVER");
+    else setenv("JACK_DEFAULT_SERVER", saved_.c_str(), 1);
+  }
+  std::string saved_;
+};
+
+}  // namespace
+
+TEST_F(NoMidiSystemTest, NoPortsOneLineForTheOpenAndSilentDrops) {
+  testing::internal::CaptureStderr();
+  {
+    ofxMidiOut out;
+    EXPECT_EQ(out.getNumOutPorts(), 0);
+    EXPECT_EQ(out.getOutPortName(0), "");
+    EXPECT_FALSE(out.openPort(1));
+    EXPECT_FALSE(out.isOpen());
+    out.sendNoteOn(1, 60, 100);
+    out.sendPitchBend(1, 8192);
+    out.sendControlChange(1, 1, 0);
+    out.sendNoteOff(1, 60, 100);
+    out.closePort();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[ error ] ofxMidiOut: couldn't open port 1: no MIDI output system is available\n");
+}
+
+TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
+  JackServer server;
+  server.makeDefault();
+  JackReceiver receiver(server.name());
+  auto out = std::make_unique<ofxMidiOut>();
+  ASSERT_TRUE(out->openPort(0));
+  out->sendNoteOn(1, 60, 100);
+  ASSERT_TRUE(receiver.waitForEvents(1, 5s));
+
+  testing::internal::CaptureStderr();
+  server.kill();
+  // Past RtMidi's ring buffer (about 2,300 messages) and past our own queue.
+  const auto start = Clock::now();
+  for (int i = 0; i < 20000; ++i) out->sendControlChange(1, 1, i & 0x7F);
+  EXPECT_LT(Clock::now() - start, kPrompt);
+
+  const auto deadline = Clock::now() + 5s;
+  while (out->getNumOutPorts() != 0 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(out->getNumOutPorts(), 0) << "the dead server's ports are still listed";
+  EXPECT_EQ(out->getOutPortName(0), "");
+  EXPECT_FALSE(out->openPort(0));
+  for (int i = 0; i < 1000; ++i) out->sendNoteOff(1, 60, 100);
+
+  const auto destroyStart = Clock::now();
+  out.reset();
+  EXPECT_LT(Clock::now() - destroyStart, kDestructionBound);
+
+  const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+  expectAllKitErrors(err);
+  EXPECT_EQ(countContaining(err, "couldn't open port 0: the JACK server has stopped"), 1u);
+  EXPECT_LE(countContaining(err, "couldn't send message: "), 2u) << "one line per episode, not per message";
+  EXPECT_LE(err.size(), 4u);
+}
+
+TEST_F(MidiOutTest, AFloodIsDroppedWithFewLinesAndKeepsItsOrder) {
+  openReceiverPort(0);
+  // Numbered by channel and both data bytes: 18 bits, unique across the whole flood.
+  constexpr int kSent = 200000;
+
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < kSent; ++i) out_->sendControlChange((i >> 14) + 1, (i >> 7) & 0x7F, i & 0x7F);
+  out_.reset();
+  const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+
+  ASSERT_GE(err.size(), 1u) << "a flood faster than JACK drains it must drop";
+  EXPECT_LE(err.size(), 5u);
+  for (const std::string& line : err) {
+    EXPECT_EQ(line, "[ error ] ofxMidiOut: couldn't send message: the MIDI output is not keeping up, dropping messages");
+  }
+  const std::vector<ReceivedEvent> events = receiver_->events();
+  EXPECT_LT(events.size(), static_cast<std::size_t>(kSent));
+  int last = -1;
+  for (const ReceivedEvent& e : events) {
+    const int number = ((e.bytes[0] & 0x0F) << 14) | (e.bytes[1] << 7) | e.bytes[2];
+    ASSERT_GT(number, last) << "what was not dropped arrives once each, in order";
+    last = number;
+  }
+}
