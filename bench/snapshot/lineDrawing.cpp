@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kStrokes = 40;
-
 void setInk(std::vector<unsigned char>& bgra, int width, int x, int y) {
   unsigned char* pixel = &bgra[(static_cast<size_t>(y) * width + x) * 4];
   pixel[0] = pixel[1] = pixel[2] = 0;
@@ -36,7 +34,7 @@ void drawSegment(std::vector<unsigned char>& bgra, int width, int height, double
 
 }  // namespace
 
-std::vector<unsigned char> makeLineDrawing(int width, int height, unsigned seed) {
+std::vector<unsigned char> makeLineDrawing(int width, int height, int strokes, unsigned seed) {
   std::vector<unsigned char> bgra(static_cast<size_t>(width) * height * 4);
   for (size_t i = 0; i < bgra.size(); i += 4) {
     bgra[i] = bgra[i + 1] = bgra[i + 2] = 255;
@@ -46,7 +44,7 @@ std::vector<unsigned char> makeLineDrawing(int width, int height, unsigned seed)
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const double scale = width / 1920.0;
   const double penWidths[] = {3, 6, 9, 12};
-  for (int stroke = 0; stroke < kStrokes; ++stroke) {
+  for (int stroke = 0; stroke < strokes; ++stroke) {
     double x = unit(random) * width, y = unit(random) * height;
     double heading = unit(random) * 2 * M_PI;
     const double penWidth = penWidths[random() % 4];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lineDrawing.h"
+#include "ofFileSaving.h"
 #include "ofPngEncoder.h"
 
 namespace {
@@ -137,16 +138,20 @@ int main(int argc, char** argv) {
   const bool withSweep = argc > 1 && std::strcmp(argv[1], "--sweep") == 0;
   const std::string folder = "/tmp";
   FreeImage_Initialise();
+  // A sketch of 40 strokes and a busy page of 160, each at both screen sizes.
   struct Size {
-    int width, height;
+    int width, height, strokes;
     const char* name;
   };
-  const Size sizes[] = {{1920, 1080, "1920x1080"}, {3840, 2160, "3840x2160"}};
+  const Size sizes[] = {{1920, 1080, 40, "1920x1080"},
+                        {3840, 2160, 40, "3840x2160"},
+                        {1920, 1080, 160, "1920x1080"},
+                        {3840, 2160, 160, "3840x2160"}};
   std::printf("PNG save of a line drawing, %d runs each; speed-up and size against FreeImage's default save\n",
               kRuns);
   printHeader();
   for (const Size& size : sizes) {
-    const std::vector<unsigned char> bgra = makeLineDrawing(size.width, size.height, kSeed);
+    const std::vector<unsigned char> bgra = makeLineDrawing(size.width, size.height, size.strokes, kSeed);
     const std::string freeImagePath = folder + "/mc-bench-freeimage.png";
     const std::string ourPath = folder + "/mc-bench-ours.png";
 
@@ -165,7 +170,15 @@ int main(int argc, char** argv) {
                return encoding.ok ? static_cast<long>(encoding.png.size()) : -1L;
              }),
              reference);
-    std::printf("%-10s ink covers %.1f%% of the pixels\n", size.name, 100 * inkCoverage(bgra));
+    printRow(size.name, "ours, safe save (temporary, fsync, link)", measure([&] {
+               const ofPngEncoding encoding = ofEncodePng(bgra.data(), size.width, size.height, chosen);
+               const ofFileSaveResult saved = ofSaveFileNoReplace(folder, "mc-bench-safe", ".png", encoding.png);
+               std::remove(saved.path.c_str());
+               return saved.saved ? static_cast<long>(encoding.png.size()) : -1L;
+             }),
+             reference);
+    std::printf("%-10s %d strokes, ink covers %.1f%% of the pixels\n\n", size.name, size.strokes,
+                100 * inkCoverage(bgra));
     if (withSweep) sweep(bgra, size.width, size.height, size.name, reference);
     std::remove(freeImagePath.c_str());
     std::remove(ourPath.c_str());

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "ofPngEncoder.h"
 #include "ofSnapshotQueue.h"
 #include "snapshotFixtures.h"
 
@@ -55,5 +56,16 @@ INSTANTIATE_TEST_SUITE_P(CanvasSizes, SnapshotRoundTrip,
                          [](const testing::TestParamInfo<CanvasSize>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// libpng refuses rows over a million pixels by default; its error has to come back as a
+// result through the encoder's longjmp, not end the program.
+TEST(PngEncoder, LibpngErrorBecomesTheResult) {
+  const int width = 1000001;
+  const std::vector<unsigned char> row(static_cast<size_t>(width) * 4, 255);
+  const ofPngEncoding encoding = ofEncodePng(row.data(), width, 1);
+  EXPECT_FALSE(encoding.ok);
+  EXPECT_TRUE(encoding.png.empty());
+  EXPECT_EQ(encoding.error, "Invalid IHDR data");
+}
 
 }  // namespace
