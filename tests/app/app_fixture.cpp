@@ -16,6 +16,7 @@ JackReceiver& midiReceiver() {
 }
 
 void AppTest::SetUp() {
+  ensureTestWindow();
   midiReceiver().takeEvents();
   screen.allocate(ofGetWidth(), ofGetHeight());
   app = std::make_unique<ofApp>();

@@ -1,19 +1,11 @@
 #include "gl_environment.h"
 
-#include <gtest/gtest.h>
-
 #include "ofWindow.h"
 
-namespace {
-
-class GlEnvironment : public testing::Environment {
-public:
-  void SetUp() override { ofSetupOpenGL(1920, 1080, OF_FULLSCREEN); }
-};
-
-const auto* const registered = testing::AddGlobalTestEnvironment(new GlEnvironment);
-
-}  // namespace
+void ensureTestWindow() {
+  static const bool created = (ofSetupOpenGL(1920, 1080, OF_FULLSCREEN), true);
+  (void)created;
+}
 
 PixelGrid::PixelGrid(ofFbo& fbo)
     : width_(static_cast<int>(fbo.getWidth())), height_(static_cast<int>(fbo.getHeight())) {

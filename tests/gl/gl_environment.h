@@ -1,10 +1,12 @@
 #pragma once
 // One hidden full-screen-sized window with its OpenGL context for the whole test binary.
-// Linking gl_environment.cpp registers it; ofSetupOpenGL exits with a clear line when there is
-// no display or no usable OpenGL, so a broken machine fails loudly instead of hanging.
 #include <vector>
 
 #include "ofFbo.h"
+
+// Creates the window on first use. ofSetupOpenGL exits with a clear line when there is no
+// display or no usable OpenGL, so a broken machine fails loudly instead of hanging.
+void ensureTestWindow();
 
 struct Rgba {
   unsigned char r, g, b, a;

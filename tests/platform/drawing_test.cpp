@@ -14,6 +14,7 @@ namespace {
 class Drawing : public testing::Test {
 protected:
   void SetUp() override {
+    ensureTestWindow();
     target.allocate(200, 120);
     target.begin();
     ofClear(255, 255, 255, 0);

@@ -1,0 +1,199 @@
+// What the gestures play, byte for byte at a real JACK receiver, and the rule that every
+// note-on gets exactly one note-off on the port and channel it went to.
+#include <GLFW/glfw3.h>
+
+#include <map>
+#include <random>
+#include <sstream>
+#include <tuple>
+
+#include "app_fixture.h"
+#include "ofInput.h"
+
+namespace {
+
+using Performance = AppTest;
+using Midi = std::vector<std::vector<int>>;  // {receiver port, status, data1, data2}
+
+// The test window is the primary monitor's size; the expected bytes below are for 1366x768.
+class Gestures : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    if (ofGetWidth() != 1366 || ofGetHeight() != 768) GTEST_SKIP() << "needs a 1366x768 screen";
+  }
+};
+
+struct GestureCase {
+  const char* name;
+  int pressX, pressY;
+  std::vector<std::pair<int, int>> drags;
+  Midi expected;
+};
+
+class GestureBytes : public Gestures, public testing::WithParamInterface<GestureCase> {};
+
+TEST_P(GestureBytes, ArriveOnPort1Channel1InOrder) {
+  const auto& c = GetParam();
+  app->mousePressed(c.pressX, c.pressY, 0);
+  for (const auto& [x, y] : c.drags) app->mouseDragged(x, y, 0);
+  app->mouseReleased(0, 0, 0);
+  EXPECT_EQ(takeMidi(c.expected.size()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GestureBytes,
+    testing::Values(
+        GestureCase{"MiddleOfTheScreen", 683, 384, {{700, 284}},
+                    {{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 63}, {1, 0x90, 60, 100},
+                     {1, 0xE0, 0x20, 0x46}, {1, 0xB0, 1, 65}, {1, 0x80, 60, 100}}},
+        GestureCase{"TopLeftDraggedDown", 0, 0, {{0, 1}, {0, 767}},
+                    {{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100},
+                     {1, 0xE0, 0x78, 0x3F}, {1, 0xB0, 1, 0},    // 8192 - 8
+                     {1, 0xE0, 0x08, 0x10}, {1, 0xB0, 1, 0},    // 8192 - 6136
+                     {1, 0x80, 96, 100}}},
+        GestureCase{"BottomRightDraggedFarUpAndOut", 1365, 767, {{1365, 0}, {2000, -3000}},
+                    {{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 126}, {1, 0x90, 24, 100},
+                     {1, 0xE0, 0x78, 0x6F}, {1, 0xB0, 1, 126},  // 767 px up: 8192 + 6136
+                     {1, 0xE0, 0x7F, 0x7F}, {1, 0xB0, 1, 127},
+                     {1, 0x80, 24, 100}}},
+        GestureCase{"BeyondMinus1024PixelsTheBendStaysAtZero", 400, 0, {{400, 1024}, {-10, 1500}},
+                    {{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 37}, {1, 0x90, 96, 100},
+                     {1, 0xE0, 0x00, 0x00}, {1, 0xB0, 1, 37},
+                     {1, 0xE0, 0x00, 0x00}, {1, 0xB0, 1, 0},
+                     {1, 0x80, 96, 100}}},
+        GestureCase{"NoteStaysAtThePressHeightWhileDragging", 100, 100, {{100, 700}},
+                    {{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 9}, {1, 0x90, 86, 100},
+                     {1, 0xE0, 0x40, 0x1A}, {1, 0xB0, 1, 9}, {1, 0x80, 86, 100}}}),  // 8192 - 4800
+    [](const testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Gestures, EveryButtonPlaysTheSame) {
+  for (int button : {1, 2}) {
+    app->mousePressed(683, 384, button);
+    app->mouseDragged(683, 383, button);
+    app->mouseReleased(683, 383, button);
+    EXPECT_EQ(takeMidi(6), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 63}, {1, 0x90, 60, 100},
+                                 {1, 0xE0, 0x08, 0x40}, {1, 0xB0, 1, 63}, {1, 0x80, 60, 100}}))
+        << "button " << button;
+  }
+}
+
+TEST_F(Performance, ChannelChangedWhileDownEndsTheNoteOnItsOwnChannel) {
+  app->mousePressed(10, 0, 0);
+  app->keyPressed(OF_KEY_F3);
+  app->keyPressed(OF_KEY_F3);
+  EXPECT_EQ(app->channel, 2);
+  app->mouseDragged(10, 1, 0);
+  app->mouseReleased(10, 1, 0);
+  app->mousePressed(10, 0, 0);
+  app->mouseReleased(10, 0, 0);
+  const Midi midi = takeMidi(10);
+  ASSERT_EQ(midi.size(), 10u);
+  EXPECT_EQ(midi[2], (std::vector<int>{1, 0x90, 96, 100}));
+  EXPECT_EQ(midi[3][1], 0xE1) << "drags follow the new channel";
+  EXPECT_EQ(midi[5], (std::vector<int>{1, 0x80, 96, 100})) << "the note-off goes where the note-on went";
+  EXPECT_EQ(midi[8], (std::vector<int>{1, 0x91, 96, 100}));
+  EXPECT_EQ(midi[9], (std::vector<int>{1, 0x81, 96, 100}));
+}
+
+TEST_F(Performance, PortChangedWhileDownEndsTheNoteOnTheOldPortFirst) {
+  app->mousePressed(10, 0, 0);
+  app->keyPressed(OF_KEY_F2);
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->portIndex, 0);
+  app->mouseDragged(10, 1, 0);
+  app->mouseReleased(10, 1, 0);
+  EXPECT_EQ(takeMidi(6), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100}, {1, 0x80, 96, 100},
+                               {0, 0xE0, 0x78, 0x3F}, {0, 0xB0, 1, 0}}))
+      << "the release sends nothing more";
+}
+
+TEST_F(Performance, SecondPressEndsTheFirstNoteAndOnlyTheSoundingNoteIsReleased) {
+  app->mousePressed(10, 0, 0);
+  app->mousePressed(10, 766, 2);
+  app->mouseReleased(10, 766, 2);
+  app->mouseReleased(10, 766, 0);
+  EXPECT_EQ(takeMidi(8), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100}, {1, 0x80, 96, 100},
+                               {1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 24, 100}, {1, 0x80, 24, 100}}));
+}
+
+TEST_F(Performance, QuittingWhileANoteSoundsEndsIt) {
+  app->mousePressed(10, 0, 0);
+  for (int i = 1; i <= 200; ++i) app->mouseDragged(10 + i, i, 0);
+  endApp();
+  const Midi midi = takeMidi(404);
+  ASSERT_EQ(midi.size(), 404u) << "every queued message is delivered before the end";
+  EXPECT_EQ(midi.back(), (std::vector<int>{1, 0x80, 96, 100}));
+}
+
+TEST_F(Performance, ReleaseWithoutASoundingNoteSendsNothing) {
+  app->mouseReleased(0, 0, 0);
+  app->mouseDragged(5, 5, 0);
+  EXPECT_EQ(takeMidi(2, 300).size(), 2u) << "a drag still plays, a lone release does not";
+}
+
+// Random performances through the real input rules: whatever the performer does, each note-on
+// at the receiver is matched by exactly one note-off on the same port and channel.
+TEST_F(Performance, RandomPerformancesLeaveNoNoteHanging) {
+  const unsigned int seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int buttons[] = {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT, GLFW_MOUSE_BUTTON_MIDDLE};
+
+  for (int run = 0; run < 12; ++run) {
+    if (!app) {
+      app = std::make_unique<ofApp>();
+      app->setup();
+    }
+    ofInputNormaliser input;
+    std::ostringstream trace;
+    for (int step = 0; step < 60; ++step) {
+      ofRawEvent e{ofRawEvent::EndOfPoll};
+      switch (pick(8)) {
+        case 0:
+        case 1:
+          e = ofRawEvent{ofRawEvent::MouseButton};
+          e.button = buttons[pick(3)];
+          e.action = GLFW_PRESS;
+          break;
+        case 2:
+          e = ofRawEvent{ofRawEvent::MouseButton};
+          e.button = buttons[pick(3)];
+          e.action = GLFW_RELEASE;
+          break;
+        case 3:
+        case 4:
+          e = ofRawEvent{ofRawEvent::CursorPos};
+          e.x = pick(1366);
+          e.y = pick(768);
+          break;
+        case 5:
+          e = ofRawEvent{ofRawEvent::Key};
+          e.key = pick(2) ? GLFW_KEY_F2 : GLFW_KEY_F3;
+          e.action = GLFW_PRESS;
+          break;
+        case 6: e = ofRawEvent{ofRawEvent::FocusLost}; break;
+        case 7: app->update(); break;
+      }
+      trace << e.type << ":" << e.button << e.key << " ";
+      input.feed(e, *app);
+    }
+    endApp();
+    std::map<std::tuple<int, int, int>, int> sounding;  // (port, channel, note) -> note-ons open
+    midiReceiver().waitForEvents(1u << 30, std::chrono::milliseconds(50));
+    for (const auto& m : takeMidi(0, 0)) {
+      const int kind = m[1] & 0xF0;
+      const auto key = std::make_tuple(m[0], m[1] & 0x0F, m[2]);
+      if (kind == 0x90) ++sounding[key];
+      if (kind == 0x80) {
+        ASSERT_GT(sounding[key], 0) << "note-off without its note-on, run " << run << ": " << trace.str();
+        --sounding[key];
+      }
+    }
+    for (const auto& [key, open] : sounding)
+      ASSERT_EQ(open, 0) << "note " << std::get<2>(key) << " left sounding, run " << run << ": " << trace.str();
+  }
+}
+
+}  // namespace
