@@ -1,0 +1,125 @@
+// Return saves the canvas as a PNG beside the executable, without stalling the frames, losing
+// strokes, or replacing a file.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app_fixture.h"
+#include "ofUtils.h"
+#include "snapshotFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Snapshot : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    folder = ofToDataPath("");
+    fs::remove_all(folder);
+  }
+  void TearDown() override {
+    AppTest::TearDown();
+    fs::remove_all(folder);
+  }
+
+  // Frames until the status line shows a text starting with `prefix`, or 10 s.
+  bool framesUntilStatus(const std::string& prefix) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      app->update();
+      if (app->statusVisible && app->statusText.rfind(prefix, 0) == 0) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+
+  void drawStrokes() {
+    app->keyPressed('3');
+    app->mousePressed(40, 30, 0);
+    app->mouseDragged(700, 500, 0);
+    app->mouseDragged(1300, 60, 0);
+    app->mouseReleased(1300, 60, 0);
+    app->mousePressed(ofGetWidth() - 1, ofGetHeight() - 1, 0);
+    app->mouseReleased(0, 0, 0);
+  }
+
+  std::string folder;
+};
+
+TEST_F(Snapshot, WritesTheCanvasAsAnUprightRgbPictureAndClearsIt) {
+  drawStrokes();
+  const PixelGrid drawn(app->canvas);
+  ASSERT_GT(drawn.countInk(), 1000);
+  app->keyPressed(OF_KEY_F3);
+  app->keyPressed(OF_KEY_RETURN);
+  EXPECT_EQ(app->selectMode, 0);
+  EXPECT_EQ(PixelGrid(app->canvas).countInk(), 0) << "cleared at once";
+  ASSERT_TRUE(framesUntilStatus("> IMAGE SAVED")) << app->statusText;
+  EXPECT_EQ(app->statusText, "> IMAGE SAVED");
+
+  const auto files = listFolder(folder);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].size(), 27u) << files[0];
+  EXPECT_EQ(files[0].rfind("IMG ", 0), 0u);
+  const DecodedPng png = decodePng(folder + files[0]);
+  ASSERT_TRUE(png.ok) << png.error;
+  ASSERT_EQ(png.width, static_cast<unsigned>(drawn.width()));
+  ASSERT_EQ(png.height, static_cast<unsigned>(drawn.height()));
+  EXPECT_EQ(png.bitDepth, 8);
+  EXPECT_EQ(png.colourType, 2) << "RGB";
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const Rgb expected = drawn.isInk(x, y) ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+      ASSERT_EQ(png.at(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(Snapshot, SavesInTheSameSecondEachGetAFileOfTheirOwn) {
+  for (int i = 0; i < 3; ++i) {
+    app->mousePressed(100 + 50 * i, 100, 0);
+    app->mouseReleased(0, 0, 0);
+    app->keyPressed(OF_KEY_RETURN);
+  }
+  app->snapshots.waitIdle();
+  ASSERT_TRUE(framesUntilStatus("> IMAGE SAVED"));
+  EXPECT_EQ(listFolder(folder).size(), 3u);
+}
+
+TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
+  fs::remove_all(folder);
+  writeFile(folder.substr(0, folder.size() - 1), "in the way");
+  drawStrokes();
+  const PixelGrid before(app->canvas);
+  app->keyPressed(OF_KEY_RETURN);
+  app->mousePressed(600, 700, 0);  // drawn while the save is in flight
+  app->mouseReleased(0, 0, 0);
+  ASSERT_TRUE(framesUntilStatus("> IMAGE NOT SAVED : "));
+  EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : Not a directory");
+  const PixelGrid after(app->canvas);
+  EXPECT_TRUE(after.isInk(600, 700)) << "the stroke drawn since is kept";
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      const bool newDot = x >= 596 && x < 604 && y >= 696 && y < 704;
+      if (!newDot) {
+        ASSERT_EQ(after.isInk(x, y), before.isInk(x, y)) << x << "," << y;
+      }
+    }
+  }
+  fs::remove(folder.substr(0, folder.size() - 1));
+}
+
+TEST_F(Snapshot, EndingTheProgramWaitsForSavesInFlight) {
+  drawStrokes();
+  app->keyPressed(OF_KEY_RETURN);
+  app->keyPressed(OF_KEY_RETURN);
+  endApp();
+  const auto files = listFolder(folder);
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& f : files) EXPECT_TRUE(decodePng(folder + f).ok) << f;
+}
+
+}  // namespace
