@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,8 +29,7 @@ bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
 
 void quietJack(const char*) {}
 
-// A killed server leaves its sockets and semaphores behind; its shared memory segments are
-// reclaimed by the next server that starts.
+// A killed server leaves its sockets and semaphores behind.
 void removeLeftovers(const std::string& name) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
@@ -55,6 +55,8 @@ JackServer::JackServer(const std::string& name) : name_(name) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("couldn't fork to start jackd");
   if (pid_ == 0) {
+    // A test that crashes must not leave its server running.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
@@ -67,10 +69,12 @@ JackServer::JackServer(const std::string& name) : name_(name) {
   while (!acceptsClients(name_)) {
     if (exited(pid_)) {
       pid_ = -1;
-      throw std::runtime_error("jackd for server \"" + name_ + "\" exited at start (is jackd installed?)");
+      throw std::runtime_error("jackd for server \"" + name_ + "\" exited at start (is jackd installed? At most eight JACK servers run at once)");
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      kill();
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
       throw std::runtime_error("jackd for server \"" + name_ + "\" accepted no client within 10 s");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -82,6 +86,7 @@ JackServer::~JackServer() {
     if (hadDefault_) setenv("JACK_DEFAULT_SERVER", previousDefault_.c_str(), 1);
     else unsetenv("JACK_DEFAULT_SERVER");
   }
+  if (killed_) reclaimRegistration();
   if (pid_ < 0) return;
   ::kill(pid_, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -110,4 +115,15 @@ void JackServer::kill() {
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
   removeLeftovers(name_);
+  killed_ = true;
+}
+
+void JackServer::reclaimRegistration() {
+  // libjack's registry holds eight servers, and a killed one keeps its entry until a server
+  // of the same name starts; briefly starting and stopping one gives the entry back. Done last,
+  // when the test's clients of the dead server are gone: libjack can't tell the two apart.
+  try {
+    JackServer again(name_);
+  } catch (const std::runtime_error&) {
+  }
 }

@@ -25,15 +25,20 @@ public:
   const std::string& name() const { return name_; }
   // Points JACK_DEFAULT_SERVER of this process at this server, until the destructor.
   void makeDefault();
-  // Kills the server with SIGKILL and waits until the process is gone.
+  // Kills the server with SIGKILL and waits until the process is gone. The destructor then
+  // frees the entry that libjack's server registry would otherwise keep for it; destroy the
+  // server after its clients.
   void kill();
 
   // A server name no other process uses: prefix, process id and a counter.
   static std::string uniqueName(const std::string& prefix = "mc-test");
 
 private:
+  void reclaimRegistration();
+
   std::string name_;
   pid_t pid_ = -1;
+  bool killed_ = false;
   bool madeDefault_ = false;
   bool hadDefault_ = false;
   std::string previousDefault_;
