@@ -22,6 +22,8 @@ std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& cli
   jack_on_info_shutdown(
       client, [](jack_status_t code, const char* reason, void* self) { onShutdown(code, reason, self); },
       watch.get());
+  jack_set_process_callback(
+      client, [](jack_nframes_t frames, void* self) { return onProcess(frames, self); }, watch.get());
   // Only an active client has the thread that notices the server going away.
   if (jack_activate(client) != 0) return nullptr;
   return watch;
@@ -30,6 +32,11 @@ std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& cli
 JackServerWatch::JackServerWatch(jack_client_t* client) : client_(client) {}
 
 JackServerWatch::~JackServerWatch() { jack_client_close(client_); }
+
+int JackServerWatch::onProcess(unsigned int, void* self) {
+  static_cast<JackServerWatch*>(self)->cycles_.fetch_add(1, std::memory_order_acq_rel);
+  return 0;
+}
 
 void JackServerWatch::onShutdown(int, const char* reason, void* self) {
   static_cast<JackServerWatch*>(self)->stopped_.store(true, std::memory_order_release);

@@ -2,7 +2,10 @@
 // Linux only. A JACK client of our own, with no ports, that learns when the JACK server goes
 // away. RtMidi's JACK back end never learns it: its send then fills a ring buffer that nobody
 // drains any more and spins for ever, and its port list keeps showing the dead server's ports.
+// It also counts the server's process cycles, which tells a sender when JACK has taken the
+// messages written so far.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,11 +21,14 @@ public:
   JackServerWatch& operator=(const JackServerWatch&) = delete;
 
   bool serverStopped() const { return stopped_.load(std::memory_order_acquire); }
+  std::uint64_t cycles() const { return cycles_.load(std::memory_order_acquire); }
 
 private:
   explicit JackServerWatch(jack_client_t* client);
   static void onShutdown(int code, const char* reason, void* self);
+  static int onProcess(unsigned int frames, void* self);
 
   jack_client_t* client_;
   std::atomic<bool> stopped_{false};
+  std::atomic<std::uint64_t> cycles_{0};
 };

@@ -2,7 +2,9 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "JackServerWatch.h"
 #include "ofLog.h"
@@ -15,6 +17,11 @@ namespace {
 
 const char* const kModule = "ofxMidiOut";
 const char* const kServerStopped = "the JACK server has stopped";
+// RtMidi's JACK back end hands every message written since the last cycle to JACK in one
+// period's MIDI buffer, which holds only some eighty short events; the rest are lost and the
+// ones after them garbled. Messages written between two cycles of our watch client can reach
+// one such buffer together with the previous batch, so each batch stays well below half of it.
+constexpr int kMessagesPerCycle = 32;
 
 std::unique_ptr<RtMidiOut> tryApi(RtMidi::Api api, const std::string& clientName) {
   try {
@@ -123,9 +130,30 @@ bool MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string
     error = kServerStopped;
     return false;
   }
+  waitForRoomInThisCycle();
+  if (serverStopped()) {
+    error = kServerStopped;
+    return false;
+  }
   lastError_.clear();
   out_->sendMessage(bytes, size);
+  ++sentThisCycle_;
   if (lastError_.empty()) return true;
   error = lastError_;
   return false;
+}
+
+void MidiBackend::waitForRoomInThisCycle() {
+#if defined(__linux__)
+  if (!watch_) return;
+  // Only a flood waits here (a stall's backlog, the last messages at the end); a performance
+  // sends a few messages a cycle.
+  while (sentThisCycle_ >= kMessagesPerCycle && watch_->cycles() == cycle_ && !serverStopped()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+  }
+  if (watch_->cycles() != cycle_) {
+    cycle_ = watch_->cycles();
+    sentThisCycle_ = 0;
+  }
+#endif
 }

@@ -3,6 +3,7 @@
 // meant to be shared between threads. Every library error comes back as text for our own log
 // line; nothing throws out of here.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,9 +30,12 @@ public:
 private:
   MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<JackServerWatch> watch);
   bool serverStopped() const;
+  void waitForRoomInThisCycle();
   static void onLibraryError(int type, const std::string& text, void* self);
 
   std::unique_ptr<RtMidiOut> out_;
   std::unique_ptr<JackServerWatch> watch_;
   std::string lastError_;
+  std::uint64_t cycle_ = 0;
+  int sentThisCycle_ = 0;
 };

@@ -104,7 +104,12 @@ TEST_F(MidiOutTest, AFloodIsDroppedWithFewLines) {
   for (const std::string& line : err) {
     EXPECT_EQ(line, "[ error ] ofxMidiOut: couldn't send message: the MIDI output is not keeping up, dropping messages");
   }
-  // What survives is not checked: past the MIDI buffer of one JACK period, RtMidi's JACK
-  // back end itself loses and garbles events.
-  EXPECT_LT(receiver_->events().size(), static_cast<std::size_t>(kSent));
+  const std::vector<ReceivedEvent> events = receiver_->events();
+  EXPECT_LT(events.size(), static_cast<std::size_t>(kSent));
+  EXPECT_GE(events.size(), 4000u) << "what was queued is delivered";
+  for (const ReceivedEvent& e : events) {
+    ASSERT_EQ(e.bytes.size(), 3u);
+    ASSERT_EQ(e.bytes[0], 0xB0);
+    ASSERT_EQ(e.bytes[1], 0x01) << "every message that arrives arrives whole";
+  }
 }

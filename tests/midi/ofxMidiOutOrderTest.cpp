@@ -36,8 +36,9 @@ TEST_F(MidiOutTest, MessagesArriveInOrderOnThePortOpenWhenTheyWereSent) {
 
 TEST_F(MidiOutTest, DestructionDeliversWhatIsQueuedFirst) {
   openReceiverPort(0);
-  // A few frames' worth: JACK carries only so many events in one period's MIDI buffer.
-  constexpr int kCount = 64;
+  // Far more than one JACK period's MIDI buffer holds, as after a stall or at the end of a
+  // fast performance.
+  constexpr int kCount = 1000;
   for (int i = 0; i < kCount; ++i) out_->sendControlChange(1, i >> 7, i & 0x7F);
   out_.reset();
 
