@@ -1,0 +1,182 @@
+#include "MidicanvasTest.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A status text stays for 200 frames, and a frame takes 2 ms or more in Xvfb: at least 0.4 s,
+// several screenshots long. The program is not held still while the screen is read: its MIDI
+// calls wait for their answer with wall-clock time-outs, which a stopped process would miss.
+constexpr auto kPollInterval = 20ms;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string hex(const std::vector<unsigned char>& bytes) {
+  std::string text;
+  char piece[4];
+  for (unsigned char byte : bytes) {
+    std::snprintf(piece, sizeof piece, "%02X", byte);
+    if (!text.empty()) text += ' ';
+    text += piece;
+  }
+  return text;
+}
+
+bool light(Rgb c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
+
+}  // namespace
+
+bool allPixelsOutside(const Picture& picture, const Area& except, Rgb colour) {
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (!except.contains(x, y) && picture.at(x, y) != colour) return false;
+    }
+  }
+  return true;
+}
+
+void MidicanvasTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "midicanvas-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  scratch_ = pattern;
+  fs::create_directory(executableFolder());
+  fs::copy_file(MIDICANVAS_EXECUTABLE, executableFolder() + "/midicanvas");
+}
+
+void MidicanvasTest::TearDown() {
+  program_.reset();
+  receiver_.reset();
+  jack_.reset();
+  display_.reset();
+  if (HasFailure()) {
+    std::printf("kept for a look: %s (screen.xwd is the last screenshot; stdout.txt, stderr.txt)\n", scratch_.c_str());
+    return;
+  }
+  std::error_code ignored;
+  fs::remove_all(scratch_, ignored);
+}
+
+void MidicanvasTest::launch(const Launch& launch) {
+  display_ = std::make_unique<VirtualDisplay>(launch.width, launch.height, scratch_);
+  std::string serverName = JackServer::uniqueName("mc-e2e-absent");
+  if (launch.midiServer) {
+    jack_ = std::make_unique<JackServer>(JackServer::uniqueName("mc-e2e"));
+    receiver_ = std::make_unique<JackReceiver>(jack_->name(), "e2e");
+    serverName = jack_->name();
+  }
+  ChildOptions options;
+  options.argv = {executableFolder() + "/midicanvas"};
+  options.setVariables = {{"DISPLAY", display_->name()}, {"JACK_DEFAULT_SERVER", serverName}};
+  options.unsetVariables = {"WAYLAND_DISPLAY"};
+  options.workingFolder = scratch_;
+  options.stdoutPath = scratch_ + "/stdout.txt";
+  options.stderrPath = scratch_ + "/stderr.txt";
+  program_ = std::make_unique<ChildProcess>(options);
+
+  const auto shown = waitForScreen("the program's window over the whole screen", [](const Picture& p) {
+    return light(p.at(0, 0)) && light(p.at(p.width - 1, 0)) && light(p.at(0, p.height - 1)) &&
+           light(p.at(p.width - 1, p.height - 1));
+  });
+  ASSERT_TRUE(shown);
+  firstScreen = *shown;
+  // No window manager runs, so the keyboard focus follows the pointer: keep it over the window.
+  moveTo(width() - 1, height() - 1);
+}
+
+void MidicanvasTest::xdotool(const std::vector<std::string>& args) {
+  std::string error;
+  if (!display_->xdotool(args, error)) ADD_FAILURE() << error;
+}
+
+void MidicanvasTest::press(int x, int y, int button) {
+  xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", std::to_string(button)});
+}
+
+void MidicanvasTest::moveTo(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+
+void MidicanvasTest::release(int button) { xdotool({"mouseup", std::to_string(button)}); }
+
+void MidicanvasTest::keys(const std::vector<std::string>& keyNames) {
+  std::vector<std::string> args = {"key"};
+  args.insert(args.end(), keyNames.begin(), keyNames.end());
+  xdotool(args);
+}
+
+Picture MidicanvasTest::screen() { return display_->screenshot(); }
+
+std::optional<Picture> MidicanvasTest::waitForScreen(const std::string& what,
+                                                     const std::function<bool(const Picture&)>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  for (;;) {
+    Picture shot = screen();
+    if (condition(shot)) return shot;
+    if (!program_->running()) {
+      ADD_FAILURE() << "the program ended (" << program_->waitForExit(0ms).describe() << ") before the screen showed "
+                    << what << "; its standard error:\n"
+                    << standardError();
+      return std::nullopt;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the screen did not show " << what << " within " << kTimeout.count() << " ms";
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+bool MidicanvasTest::waitUntil(const std::string& what, const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "no " << what << " within " << kTimeout.count() << " ms";
+      return false;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return true;
+}
+
+std::optional<Picture> MidicanvasTest::waitForStatus(const std::string& text) {
+  auto shot = waitForScreen("the status text \"" + text + "\"",
+                            [&](const Picture& p) { return statusLineMismatch(p, text).empty(); });
+  return shot;
+}
+
+std::vector<std::string> MidicanvasTest::midiOn(int port) const {
+  std::vector<std::string> messages;
+  for (const ReceivedEvent& event : receiver_->events()) {
+    if (event.port == port) messages.push_back(hex(event.bytes));
+  }
+  return messages;
+}
+
+bool MidicanvasTest::waitForMidi(std::size_t count) {
+  if (receiver_->waitForEvents(count, kTimeout)) return true;
+  ADD_FAILURE() << "fewer than " << count << " MIDI messages arrived: on port 1 " << ::testing::PrintToString(midiOn(1))
+                << ", on port 0 " << ::testing::PrintToString(midiOn(0)) << "; the program's standard error:\n"
+                << standardError();
+  return false;
+}
+
+std::string MidicanvasTest::standardOutput() const { return readFile(scratch_ + "/stdout.txt"); }
+
+std::string MidicanvasTest::standardError() const { return readFile(scratch_ + "/stderr.txt"); }
+
+bool MidicanvasTest::waitForOutputLine(const std::string& line) {
+  return waitUntil("line \"" + line + "\" on standard output",
+                   [&] { return ("\n" + standardOutput()).find("\n" + line + "\n") != std::string::npos; });
+}
+
+ExitStatus MidicanvasTest::waitForExit() { return program_->waitForExit(kTimeout); }

@@ -1,0 +1,92 @@
+#pragma once
+// Runs the real midicanvas program from outside, the way a performer meets it: in a private
+// X server of the chosen size, against a private JACK server on which a receiving client with
+// two inputs is registered before the program starts (so the program's port 0 is the
+// receiver's in0 and its start port 1 is in1). Pointer and keys go in through xdotool; the
+// tests look at screenshots, the MIDI the receiver got, the data folder, the console output
+// and the exit status. Every wait has a time-out.
+//
+// The program runs as a copy in a scratch folder of its own, so its data folder (beside the
+// executable) belongs to this test alone, and from another working folder, so a data folder
+// found through the working folder would show. A failing test keeps its scratch folder
+// (screenshot, console output) and names it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "JackReceiver.h"
+#include "JackServer.h"
+#include "Picture.h"
+#include "StatusLine.h"
+#include "VirtualDisplay.h"
+
+using namespace std::chrono_literals;
+
+struct Launch {
+  int width = 1366;
+  int height = 768;
+  bool midiServer = true;  // false: no JACK server exists at all
+};
+
+class MidicanvasTest : public ::testing::Test {
+protected:
+  static constexpr std::chrono::milliseconds kTimeout = 15s;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the X server, the MIDI server and receiver, then the program; returns once the
+  // program's window covers the screen, with that first screenshot in `firstScreen`.
+  void launch(const Launch& launch = {});
+
+  std::string executableFolder() const { return scratch_ + "/bin"; }
+  std::string dataFolder() const { return executableFolder() + "/data"; }
+  int width() const { return display_->width(); }
+  int height() const { return display_->height(); }
+
+  // xdotool with these arguments; a failure of xdotool fails the test.
+  void xdotool(const std::vector<std::string>& args);
+  void press(int x, int y, int button = 1);
+  void moveTo(int x, int y);
+  void release(int button = 1);
+  void keys(const std::vector<std::string>& keyNames);
+
+  Picture screen();
+  // The first screenshot that meets the condition; nullopt (with a failure naming `what`)
+  // after the time-out or when the program ended.
+  std::optional<Picture> waitForScreen(const std::string& what, const std::function<bool(const Picture&)>& condition);
+  std::optional<Picture> waitForStatus(const std::string& text);
+  // True once the condition holds; false (with a failure naming `what`) after the time-out.
+  bool waitUntil(const std::string& what, const std::function<bool()>& condition);
+
+  // The messages received on the receiver's input 0 or 1, oldest first, as hex bytes "90 3C 64".
+  std::vector<std::string> midiOn(int port) const;
+  // Waits until the receiver holds at least `count` messages on both inputs together.
+  bool waitForMidi(std::size_t count);
+
+  std::string standardOutput() const;
+  std::string standardError() const;
+  // Waits until standard output holds this whole line.
+  bool waitForOutputLine(const std::string& line);
+  ExitStatus waitForExit();
+
+  JackServer& jack() { return *jack_; }
+
+  Picture firstScreen;
+
+private:
+  std::string scratch_;
+  std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<JackServer> jack_;
+  std::unique_ptr<JackReceiver> receiver_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+// True when every pixel outside `except` has the colour.
+bool allPixelsOutside(const Picture& picture, const Area& except, Rgb colour);
