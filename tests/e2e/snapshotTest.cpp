@@ -1,0 +1,162 @@
+// Return saves the strokes as a PNG picture in the data folder beside the executable and
+// starts a fresh canvas; saves never replace a picture; a save that cannot be written says why
+// on the status line and keeps the strokes.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "MidicanvasTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStrokeY = 400;
+constexpr int kStrokeLeft = 300;
+constexpr int kStrokeRight = 700;
+
+struct SavedName {
+  std::string stem;  // "IMG YYYY-MM-DD HH-MM-SS"
+  int number;        // 1 without a suffix, else the " N" before ".png"
+  std::string path;
+};
+
+// The names in the folder, none when it does not exist (yet).
+std::vector<std::string> fileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(folder, missing)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The pictures in the folder, oldest name first; a file of any other name fails the test.
+std::vector<SavedName> savedPictures(const std::string& folder) {
+  static const std::regex kName(R"((IMG \d{4}-\d\d-\d\d \d\d-\d\d-\d\d)(?: (\d+))?\.png)");
+  std::vector<SavedName> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    std::smatch m;
+    if (!std::regex_match(name, m, kName)) {
+      ADD_FAILURE() << "unexpected file in the data folder: \"" << name << "\"";
+      continue;
+    }
+    names.push_back({m[1], m[2].matched ? std::stoi(m[2]) : 1, entry.path().string()});
+  }
+  std::sort(names.begin(), names.end(),
+            [](const SavedName& a, const SavedName& b) { return std::tie(a.stem, a.number) < std::tie(b.stem, b.number); });
+  return names;
+}
+
+std::string stemAt(std::time_t when) {
+  char text[64];
+  std::tm local{};
+  localtime_r(&when, &local);
+  std::strftime(text, sizeof text, "IMG %Y-%m-%d %H-%M-%S", &local);
+  return text;
+}
+
+}  // namespace
+
+class SnapshotTest : public MidicanvasTest {
+protected:
+  // A horizontal stroke of the start pen, finished; returns the screen that shows it.
+  Picture drawStroke() {
+    press(kStrokeLeft, kStrokeY);
+    moveTo(kStrokeRight, kStrokeY);
+    release();
+    auto shot = waitForScreen("the stroke on a white background", [](const Picture& p) {
+      return p.at(kStrokeRight - 1, kStrokeY) == kBlack && p.at(p.width - 1, p.height - 1) == kWhite;
+    });
+    return shot ? *shot : Picture{};
+  }
+};
+
+TEST_F(SnapshotTest, ReturnSavesTheDrawnPixelsBesideTheExecutableAndClearsTheCanvas) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const Picture drawn = drawStroke();
+  ASSERT_GT(drawn.width, 0);
+  const std::time_t before = std::time(nullptr);
+  keys({"Return"});
+  const auto saved = waitForStatus("> IMAGE SAVED");
+  const std::time_t after = std::time(nullptr);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->count(kBlack), saved->count(kBlack, 0, 0, 400, 40)) << "strokes left on screen after the save";
+
+  const std::vector<SavedName> names = savedPictures(dataFolder());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].number, 1);
+  EXPECT_GE(names[0].stem, stemAt(before));
+  EXPECT_LE(names[0].stem, stemAt(after));
+
+  const PngFile png = readPng(names[0].path);
+  EXPECT_TRUE(png.rgbWithoutAlpha);
+  EXPECT_EQ(png.bitDepth, 8);
+  ASSERT_EQ(png.picture.width, width());
+  ASSERT_EQ(png.picture.height, height());
+  // The picture is the strokes alone: the screen's pixels, without the status line.
+  const Area status = statusLineArea("> STARTING");
+  int differing = 0;
+  for (int y = 0; y < height(); ++y) {
+    for (int x = 0; x < width(); ++x) {
+      const Rgb expected = status.contains(x, y) ? kWhite : drawn.at(x, y);
+      differing += png.picture.at(x, y) != expected;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels of the picture that differ from the drawing on screen";
+  EXPECT_EQ(png.picture.verticalRun(kBlack, 500, kStrokeY), 3);
+}
+
+TEST_F(SnapshotTest, SavesInTheSameSecondGetNumberedNamesAndReplaceNothing) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_GT(drawStroke().width, 0);
+  // Start early in a second, so the three saves most likely share one; the names are checked
+  // for any split as well.
+  const auto second = std::chrono::system_clock::now();
+  const auto early = std::chrono::time_point_cast<std::chrono::seconds>(second) + 1s;
+  std::this_thread::sleep_until(early);
+  keys({"Return", "Return", "Return"});
+  // Each picture is written under a hidden name first, then named: wait until all are named.
+  ASSERT_TRUE(waitUntil("three pictures in the data folder and nothing else", [&] {
+    const auto names = fileNames(dataFolder());
+    return names.size() == 3 && std::none_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+  }));
+  ASSERT_TRUE(waitForStatus("> IMAGE SAVED"));
+
+  const std::vector<SavedName> names = savedPictures(dataFolder());
+  ASSERT_EQ(names.size(), 3u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool sameSecondAsBefore = i > 0 && names[i].stem == names[i - 1].stem;
+    EXPECT_EQ(names[i].number, sameSecondAsBefore ? names[i - 1].number + 1 : 1) << names[i].path;
+  }
+  // Only the first save had the stroke; had a later one replaced it, the stroke would be gone.
+  EXPECT_EQ(readPng(names[0].path).picture.verticalRun(kBlack, 500, kStrokeY), 3);
+  EXPECT_EQ(readPng(names[1].path).picture.count(kBlack), 0);
+  EXPECT_EQ(readPng(names[2].path).picture.count(kBlack), 0);
+}
+
+TEST_F(SnapshotTest, SaveThatCannotBeWrittenShowsWhyAndKeepsTheStrokes) {
+  // A plain file where the data folder should be: no folder can be made there, even as root.
+  { std::ofstream(dataFolder()) << "in the way\n"; }
+  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_GT(drawStroke().width, 0);
+  keys({"Return"});
+  const auto failed = waitForStatus("> IMAGE NOT SAVED : Not a directory");
+  ASSERT_TRUE(failed);
+  for (int x = kStrokeLeft; x < kStrokeRight; x += 20) {
+    EXPECT_EQ(failed->verticalRun(kBlack, x, kStrokeY), 3) << "stroke at x = " << x;
+  }
+  EXPECT_TRUE(fs::is_regular_file(dataFolder()));
+
+  // The strokes are back in the canvas itself, not only on the screen: the next save has them.
+  fs::remove(dataFolder());
+  keys({"Return"});
+  ASSERT_TRUE(waitForStatus("> IMAGE SAVED"));
+  const std::vector<SavedName> names = savedPictures(dataFolder());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(readPng(names[0].path).picture.verticalRun(kBlack, 500, kStrokeY), 3);
+}
