@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The headless demo: runs the real program in a virtual X server against a private MIDI server,
+# plays a short scripted performance on it, and prints what a MIDI monitor received and where
+# the picture was saved. For machines without a display; scripts/run.sh calls it there.
+set -euo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+BIN="$ROOT/build/bin"
+[ -x "$BIN/midicanvas" ] && [ -x "$BIN/midimon" ] || build "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DMIDICANVAS_TESTS=OFF
+
+WORK="$(mktemp -d)"
+trap 'cleanup; rm -rf "$WORK"' EXIT
+
+# wait_until SECONDS WHAT COMMAND...: polls the command until it succeeds, or gives up.
+wait_until() {
+  local seconds="$1" what="$2" i
+  shift 2
+  for i in $(seq $((seconds * 20))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  log "gave up waiting for $what"
+  return 1
+}
+
+WIDTH=1366
+HEIGHT=768
+start_xvfb "${WIDTH}x${HEIGHT}"
+start_jack "midicanvas-demo-$$"
+
+# The monitor registers its two inputs before the program starts, so they are the program's
+# MIDI ports 0 and 1, and the program plays on port 1 from the start.
+"$BIN/midimon" >"$WORK/midi.txt" 2>"$WORK/midimon.txt" &
+monitor=$!
+CLEANUP_PIDS+=($monitor)
+wait_until 10 "the MIDI monitor" grep -q "listening" "$WORK/midimon.txt"
+
+before="$WORK/before"
+ls -1 "$BIN/data" >"$before" 2>/dev/null || : >"$before"
+
+"$BIN/midicanvas" >"$WORK/console.txt" 2>&1 &
+program=$!
+CLEANUP_PIDS+=($program)
+wait_until 20 "the program's window" xdotool search --onlyvisible --pid "$program"
+
+notes_off() { [ "$(grep -c "note-off" "$WORK/midi.txt")" -ge "$1" ]; }
+
+log "playing: a stroke up and down, F3 F3, another stroke, Return"
+cx=$((WIDTH / 2))
+cy=$((HEIGHT / 2))
+xdotool mousemove $cx $cy mousedown 1
+for dy in -40 -80 -120 -160 -120 -80 -40 0 40 80 120 160 80 0; do
+  xdotool mousemove $((cx + dy)) $((cy + dy))
+  sleep 0.02
+done
+xdotool mouseup 1
+wait_until 10 "the first note-off" notes_off 1
+xdotool key F3 F3
+xdotool mousemove 300 200 mousedown 1 mousemove 500 300 mousemove 700 250 mousemove 900 350 mouseup 1
+wait_until 10 "the second note-off" notes_off 2
+xdotool key Return
+
+new_picture() { comm -13 "$before" <(ls -1 "$BIN/data" 2>/dev/null) | grep -m1 '\.png$'; }
+wait_until 20 "the saved picture" new_picture
+picture="$BIN/data/$(new_picture)"
+
+xdotool key Escape
+status=0
+wait "$program" || status=$?
+kill "$monitor" && wait "$monitor" || true
+
+echo "MIDI received:"
+sed 's/^/  /' "$WORK/midi.txt"
+echo "picture saved: $picture"
+if [ "$status" -ne 0 ]; then
+  log "the program ended with status $status; its console:"
+  cat "$WORK/console.txt" >&2
+  exit "$status"
+fi
