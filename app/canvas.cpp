@@ -5,6 +5,7 @@
 void ofApp::allocateCanvas() {
   canvas.allocate(ofGetWidth(), ofGetHeight(), 0x1908, 0);
   clearCanvas();
+  prepareSnapshots();
 }
 
 void ofApp::clearCanvas() {

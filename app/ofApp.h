@@ -33,6 +33,8 @@ public:
   void drawDragSegment(int x, int y, int button);
 
   // Snapshot (snapshot.cpp)
+  void prepareSnapshots();
+  size_t canvasBytes() const;
   void saveSnapshot();
   void reportFinishedSnapshots();
 

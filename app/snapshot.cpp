@@ -5,8 +5,16 @@
 #include "ofApp.h"
 #include "ofUtils.h"
 
+void ofApp::prepareSnapshots() {
+  snapshots.prepareBuffer(canvasBytes());
+}
+
+size_t ofApp::canvasBytes() const {
+  return static_cast<size_t>(canvas.getWidth()) * static_cast<size_t>(canvas.getHeight()) * 4;
+}
+
 void ofApp::saveSnapshot() {
-  std::vector<unsigned char> pixels;
+  std::vector<unsigned char> pixels = snapshots.takeBuffer(canvasBytes());
   canvas.begin();
   canvas.readPixelsBGRA(pixels);
   canvas.end();
@@ -17,7 +25,7 @@ void ofApp::saveSnapshot() {
 }
 
 void ofApp::reportFinishedSnapshots() {
-  for (const ofSnapshotResult& result : snapshots.takeFinished()) {
+  for (ofSnapshotResult& result : snapshots.takeFinished()) {
     if (result.saved) {
       showStatus("> IMAGE SAVED");
       continue;
@@ -26,6 +34,7 @@ void ofApp::reportFinishedSnapshots() {
     canvas.begin();
     canvas.drawPixelsBGRA(result.bgra);
     canvas.end();
+    snapshots.recycle(std::move(result.bgra));
     showStatus("> IMAGE NOT SAVED : " + result.error);
   }
 }

@@ -113,19 +113,22 @@ bool MidiBackend::open(unsigned int index, std::string& error) {
   }
   lastError_.clear();
   out_->openPort(index);
-  if (out_->isPortOpen()) return true;
+  portOpen_ = out_->isPortOpen();
+  if (portOpen_) return true;
   error = lastError_.empty() ? "the MIDI library could not open it" : lastError_;
   return false;
 }
 
 void MidiBackend::close() {
+  const bool wasOpen = portOpen_;
+  portOpen_ = false;
   // RtMidi's JACK close waits a second for a process cycle that a dead server never runs.
-  if (!out_ || !out_->isPortOpen() || serverStopped()) return;
+  if (!out_ || !wasOpen || serverStopped()) return;
   out_->closePort();
 }
 
 bool MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string& error) {
-  if (!out_ || !out_->isPortOpen()) return true;
+  if (!out_ || !portOpen_) return true;
   if (serverStopped()) {
     error = kServerStopped;
     return false;

@@ -36,6 +36,8 @@ private:
   std::unique_ptr<RtMidiOut> out_;
   std::unique_ptr<JackServerWatch> watch_;
   std::string lastError_;
+  // Ours, not RtMidi's: after the JACK server has died RtMidi's port is never closed.
+  bool portOpen_ = false;
   std::uint64_t cycle_ = 0;
   int sentThisCycle_ = 0;
 };

@@ -110,7 +110,9 @@ void run(const std::shared_ptr<MidiSender::State>& state, const std::string& cli
     if (command.kind == Kind::Send) --state->queuedSends;
     if (state->queue.empty()) state->dropping = false;
     if (command.kind == Kind::Stop) break;
-    if (command.answer && command.answer->abandoned) continue;
+    // A query nobody waits for any more is pointless; an open still has to happen, in its place
+    // among the sends.
+    if (command.answer && command.answer->abandoned && command.kind != Kind::Open) continue;
     state->busySince = Clock::now();
     lock.unlock();
 
@@ -119,8 +121,11 @@ void run(const std::shared_ptr<MidiSender::State>& state, const std::string& cli
     if (command.answer) {
       lock.lock();
       command.answer->done = true;
+      const bool lateFailure = command.kind == Kind::Open && command.answer->abandoned && !command.answer->ok;
       lock.unlock();
       state->answered.notify_all();
+      // The caller stopped waiting before the open was done, so the failure is told here.
+      if (lateFailure) ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
     }
   }
   backend.reset();
@@ -132,12 +137,20 @@ void run(const std::shared_ptr<MidiSender::State>& state, const std::string& cli
 }
 
 // Queues a command that needs an answer and waits for it a bounded time. False when the
-// sender did not answer in time; the command is then skipped if it has not started yet.
+// sender did not answer in time; a query is then skipped if it has not started yet, while an
+// open still happens later and logs its own failure.
 bool ask(MidiSender::State& state, Command command) {
   std::shared_ptr<Answer> answer = command.answer;
   std::unique_lock<std::mutex> lock(state.mutex);
-  // A thread stuck in the library will not come back; don't make every call wait for it.
-  if (state.stuckLocked()) return false;
+  // A thread stuck in the library will not come back soon; don't make every call wait for it.
+  if (state.stuckLocked()) {
+    if (command.kind == Kind::Open) {
+      answer->abandoned = true;
+      state.queue.push_back(std::move(command));
+      state.work.notify_one();
+    }
+    return false;
+  }
   state.queue.push_back(std::move(command));
   state.work.notify_one();
   if (state.answered.wait_for(lock, kAnswerTimeout, [&] { return answer->done; })) return true;
@@ -185,8 +198,8 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
 
 MidiSender::OpenResult MidiSender::open(unsigned int index) {
   Command command(Kind::Open, index, true);
-  if (!ask(*state_, command)) return {false, kNotResponding};
-  return {command.answer->ok, command.answer->text};
+  if (!ask(*state_, command)) return {false, true, kNotResponding};
+  return {command.answer->ok, false, command.answer->text};
 }
 
 void MidiSender::close() {

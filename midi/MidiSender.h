@@ -5,7 +5,8 @@
 //
 // Commands run in the order they were given. send() never waits: when the queue is full the
 // message is dropped, with one log line per episode of dropping. The other calls wait for
-// their answer a bounded time and give up with a "not responding" answer.
+// their answer a bounded time and give up with a "not responding" answer; an open that was not
+// answered in time still happens.
 #include <array>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@ class MidiSender {
 public:
   struct OpenResult {
     bool ok;
+    bool pending;  // no answer in time: the open still happens in order, and logs a failure itself
     std::string error;
   };
 

@@ -17,14 +17,12 @@ ofxMidiOut::ofxMidiOut(const std::string& clientName) : sender_(std::make_unique
 ofxMidiOut::~ofxMidiOut() = default;
 
 bool ofxMidiOut::openPort(unsigned int portNumber) {
-  open_ = false;
   const MidiSender::OpenResult result = sender_->open(portNumber);
-  if (!result.ok) {
-    ofLogError("ofxMidiOut") << "couldn't open port " << portNumber << ": " << result.error;
-    return false;
-  }
-  open_ = true;
-  return true;
+  // A late open (a loaded machine, a process that was stopped) still opens the port; the
+  // sender then reports its failure.
+  open_ = result.ok || result.pending;
+  if (!result.ok && !result.pending) ofLogError("ofxMidiOut") << "couldn't open port " << portNumber << ": " << result.error;
+  return result.ok;
 }
 
 void ofxMidiOut::closePort() {
@@ -51,7 +49,6 @@ void ofxMidiOut::sendPitchBend(int channel, int value) {
 }
 
 void ofxMidiOut::send(int status, int channel, int data1, int data2) {
-  if (!open_) return;
   sender_->send({static_cast<unsigned char>(status + channel - 1), static_cast<unsigned char>(data1),
                  static_cast<unsigned char>(data2)});
 }

@@ -28,6 +28,7 @@ public:
   int getNumOutPorts();
   // As the MIDI library names it; "" for an index that does not exist.
   std::string getOutPortName(unsigned int portNumber);
+  // Whether the last open succeeded or is still under way, and no close came since.
   bool isOpen() const;
 
   // Channel 1 to 16. Data bytes are the low eight bits of the values given; with no port open

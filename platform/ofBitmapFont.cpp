@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "ofBitmapFontGlyphs.h"
+#include "ofGraphics.h"
 #include "ofStyle.h"
 
 namespace {
@@ -67,6 +68,7 @@ std::vector<ofBitmapGlyphPlacement> ofLayoutBitmapString(const std::string& text
 void ofDrawBitmapString(const std::string& text, float x, float y, float z) {
   const auto placements = ofLayoutBitmapString(text, x, y);
   if (placements.empty()) return;
+  ofBindDrawingSurface();
   const ofColor& c = ofGetStyle().color;
   glColor4ub(c.r, c.g, c.b, c.a);
   glEnable(GL_TEXTURE_2D);

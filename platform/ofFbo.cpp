@@ -8,6 +8,7 @@
 namespace {
 
 void drawTexturedRect(unsigned int texture, float x, float y, float w, float h) {
+  ofBindDrawingSurface();
   const ofColor& c = ofGetStyle().color;
   glColor4ub(c.r, c.g, c.b, c.a);
   glEnable(GL_TEXTURE_2D);
@@ -43,6 +44,9 @@ unsigned int makeNearestTexture(int width, int height, const void* bgra) {
 ofFbo::~ofFbo() { release(); }
 
 void ofFbo::release() {
+  // Deleting a bound framebuffer binds the window's; keep the drawing layer's record true.
+  if (framebuffer_ && ofGetDrawingSurface() == framebuffer_) ofSetDrawingSurface(0);
+  ofBindDrawingSurface();
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
   if (texture_) glDeleteTextures(1, &texture_);
@@ -65,14 +69,13 @@ void ofFbo::allocate(int width, int height, int internalFormat, int samples) {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
 
-  GLint previous = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  ofBindDrawingSurface();
   glGenFramebuffers(1, &framebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  glBindFramebuffer(GL_FRAMEBUFFER, previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, ofGetDrawingSurface());
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     ofLogError("ofFbo") << "render target " << width << "x" << height << " is incomplete (status 0x" << std::hex
                         << status << ")";
@@ -81,18 +84,16 @@ void ofFbo::allocate(int width, int height, int internalFormat, int samples) {
 }
 
 void ofFbo::begin() {
-  GLint previous = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  previousFramebuffers_.push_back(previous);
+  previousFramebuffers_.push_back(ofGetDrawingSurface());
   ofPushView();
   ofPushStyle();
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  ofSetDrawingSurface(framebuffer_);
   ofSetupScreenView(width_, height_, true);
 }
 
 void ofFbo::end() {
   if (previousFramebuffers_.empty()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, previousFramebuffers_.back());
+  ofSetDrawingSurface(previousFramebuffers_.back());
   previousFramebuffers_.pop_back();
   ofPopStyle();
   ofPopView();
@@ -105,6 +106,7 @@ void ofFbo::draw(float x, float y) const {
 
 void ofFbo::readPixelsBGRA(std::vector<unsigned char>& out) const {
   out.resize(static_cast<size_t>(width_) * height_ * 4);
+  ofBindDrawingSurface();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
 }

@@ -39,5 +39,5 @@ private:
   unsigned int texture_ = 0;
   unsigned int depthStencil_ = 0;
   unsigned int framebuffer_ = 0;
-  std::vector<int> previousFramebuffers_;
+  std::vector<unsigned int> previousFramebuffers_;
 };

@@ -14,6 +14,8 @@ struct SavedView {
 };
 
 std::vector<SavedView> savedViews;
+unsigned int wantedSurface = 0;
+unsigned int boundSurface = 0;
 
 void applyColor() {
   const ofColor& c = ofGetStyle().color;
@@ -21,6 +23,16 @@ void applyColor() {
 }
 
 }  // namespace
+
+void ofSetDrawingSurface(unsigned int framebuffer) { wantedSurface = framebuffer; }
+
+unsigned int ofGetDrawingSurface() { return wantedSurface; }
+
+void ofBindDrawingSurface() {
+  if (boundSurface == wantedSurface) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, wantedSurface);
+  boundSurface = wantedSurface;
+}
 
 void ofSetupGraphicsDefaults() {
   glDisable(GL_DEPTH_TEST);
@@ -66,11 +78,13 @@ void ofPopView() {
 }
 
 void ofClear(int r, int g, int b, int a) {
+  ofBindDrawingSurface();
   glClearColor(r / 255.f, g / 255.f, b / 255.f, a / 255.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void ofDrawLine(float x1, float y1, float x2, float y2) {
+  ofBindDrawingSurface();
   applyColor();
   glLineWidth(ofGetStyle().lineWidth);
   glBegin(GL_LINES);
@@ -81,6 +95,7 @@ void ofDrawLine(float x1, float y1, float x2, float y2) {
 
 void ofDrawCircle(float x, float y, float radius) {
   if (radius <= 0) return;
+  ofBindDrawingSurface();
   applyColor();
   const bool fill = ofGetStyle().fill;
   if (!fill) glLineWidth(ofGetStyle().lineWidth);

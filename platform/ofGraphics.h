@@ -11,6 +11,15 @@ void ofSetupGraphicsDefaults();
 // window convention, where the first stored row is the bottom.
 void ofSetupScreenView(int width, int height, bool topRowFirst);
 
+// The surface later drawing goes to: a framebuffer object's name, or 0 for the window. The
+// switch itself waits for the next drawing or read-back, because a software renderer finishes
+// all pending drawing whenever the framebuffer changes: a pointer event that draws into the
+// canvas and goes back to the window would pay that on every event instead of once a frame.
+void ofSetDrawingSurface(unsigned int framebuffer);
+unsigned int ofGetDrawingSurface();
+// Makes the chosen surface the bound one; every drawing and read-back call does this first.
+void ofBindDrawingSurface();
+
 // Saves and restores the viewport and both matrices.
 void ofPushView();
 void ofPopView();

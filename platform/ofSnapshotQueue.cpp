@@ -11,6 +11,8 @@
 namespace {
 
 constexpr const char* kNameFormat = "IMG %Y-%m-%d %H-%M-%S";
+// Enough for a save in flight while the next one reads the canvas.
+constexpr size_t kSpareBuffers = 2;
 
 // Every failure becomes a result: the worker has nobody to throw to.
 ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int height, std::time_t when,
@@ -36,12 +38,7 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
   } catch (const std::exception& exception) {
     result.error = exception.what();
   }
-  if (result.saved) {
-    bgra.clear();
-    bgra.shrink_to_fit();
-  } else {
-    result.bgra = std::move(bgra);
-  }
+  if (!result.saved) result.bgra = std::move(bgra);
   return result;
 }
 
@@ -58,25 +55,60 @@ ofSnapshotQueue::~ofSnapshotQueue() {
   if (worker_.joinable()) worker_.join();
 }
 
+bool ofSnapshotQueue::startWorkerLocked() {
+  if (worker_.joinable()) return true;
+  try {
+    worker_ = std::thread(&ofSnapshotQueue::work, this);
+    return true;
+  } catch (const std::system_error& error) {
+    ofLogError("ofSnapshotQueue") << "no thread for saving, saving in the frame instead: " << error.what();
+    return false;
+  }
+}
+
 void ofSnapshotQueue::submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when,
                              std::string folder) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!worker_.joinable()) {
-    // Started with the first picture, so a program that never saves keeps no idle thread.
-    try {
-      worker_ = std::thread(&ofSnapshotQueue::work, this);
-    } catch (const std::system_error& error) {
-      ofLogError("ofSnapshotQueue") << "no thread for saving, saving in the frame instead: " << error.what();
-      lock.unlock();
-      ofSnapshotResult result = savePicture(bgra, width, height, when, folder);
-      lock.lock();
-      finished_.push_back(std::move(result));
-      return;
-    }
+  if (!startWorkerLocked()) {
+    lock.unlock();
+    ofSnapshotResult result = savePicture(bgra, width, height, when, folder);
+    lock.lock();
+    if (result.saved) spares_.push_back(std::move(bgra));
+    finished_.push_back(std::move(result));
+    return;
   }
-  pending_.push_back(Job{std::move(bgra), width, height, when, std::move(folder)});
+  pending_.push_back(Job{false, std::move(bgra), width, height, when, std::move(folder)});
   lock.unlock();
   jobArrived_.notify_one();
+}
+
+std::vector<unsigned char> ofSnapshotQueue::takeBuffer(size_t bytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+      if (it->size() != bytes) continue;
+      std::vector<unsigned char> buffer = std::move(*it);
+      spares_.erase(it);
+      return buffer;
+    }
+  }
+  return std::vector<unsigned char>(bytes);
+}
+
+void ofSnapshotQueue::prepareBuffer(size_t bytes) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!startWorkerLocked()) return;
+  Job job{true, {}, 0, 0, 0, {}};
+  job.width = static_cast<int>(bytes / 4);
+  job.height = 1;
+  pending_.push_back(std::move(job));
+  lock.unlock();
+  jobArrived_.notify_one();
+}
+
+void ofSnapshotQueue::recycle(std::vector<unsigned char> buffer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spares_.size() < kSpareBuffers && !buffer.empty()) spares_.push_back(std::move(buffer));
 }
 
 std::vector<ofSnapshotResult> ofSnapshotQueue::takeFinished() {
@@ -101,9 +133,16 @@ void ofSnapshotQueue::work() {
     pending_.pop_front();
     saving_ = true;
     lock.unlock();
-    ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder);
-    lock.lock();
-    finished_.push_back(std::move(result));
+    if (job.prepareOnly) {
+      std::vector<unsigned char> buffer(static_cast<size_t>(job.width) * 4);
+      lock.lock();
+      spares_.push_back(std::move(buffer));
+    } else {
+      ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder);
+      lock.lock();
+      if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
+      finished_.push_back(std::move(result));
+    }
     saving_ = false;
     if (pending_.empty()) allDone_.notify_all();
   }

@@ -33,6 +33,15 @@ public:
   // ".png" when that name exists.
   void submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when, std::string folder);
 
+  // A pixel buffer of `bytes` bytes to read the canvas into. Touching fresh memory for the
+  // first time costs far more than reading the canvas (over 100 ms for a 3840x2160 picture
+  // here), so buffers of saved pictures are kept and handed out again.
+  std::vector<unsigned char> takeBuffer(size_t bytes);
+  // Makes one such buffer ready beside the loop, so that even the first save finds one.
+  void prepareBuffer(size_t bytes);
+  // Hands a buffer back for later saves.
+  void recycle(std::vector<unsigned char> buffer);
+
   // The results finished since the last call, in the order of submission. Never waits for a save.
   std::vector<ofSnapshotResult> takeFinished();
 
@@ -41,6 +50,7 @@ public:
 
 private:
   struct Job {
+    bool prepareOnly;  // only make a spare buffer of bgra's size ready
     std::vector<unsigned char> bgra;
     int width;
     int height;
@@ -49,12 +59,14 @@ private:
   };
 
   void work();
+  bool startWorkerLocked();
 
   std::mutex mutex_;
   std::condition_variable jobArrived_;
   std::condition_variable allDone_;
   std::deque<Job> pending_;
   std::vector<ofSnapshotResult> finished_;
+  std::vector<std::vector<unsigned char>> spares_;
   bool saving_ = false;
   bool stopping_ = false;
   std::thread worker_;

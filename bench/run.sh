@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and prints the figures of midicanvas in one table: pointer-hook costs,
+# MIDI latency and loss, PNG encoding against FreeImage, the Return frame, start-up time and
+# memory at 1920x1080 and 3840x2160. Each size runs in a virtual X server of its own.
+set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/common.sh"
+
+ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
+build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON >/dev/null
+bin="$ROOT/build-bench/bin"
+out="$(mktemp -d)"
+CLEANUP_DIRS="$out"
+trap 'cleanup; rm -rf "$CLEANUP_DIRS"' EXIT
+
+log "MIDI kit"
+"$bin/mc_midi_bench" >"$out/midi.txt" 2>/dev/null
+log "PNG encoding"
+"$bin/bench_snapshot" >"$out/png.txt"
+
+# start_and_measure SIZE: start-up time to the first shown frame and peak memory of the program.
+start_and_measure() {
+  local size="$1" w="${1%x*}" h="${1#*x}"
+  local start end id pid
+  start=$(date +%s%N)
+  "$bin/midicanvas" >/dev/null 2>&1 &
+  pid=$!
+  # The window is mapped in the first frame, right before its first draw.
+  local deadline=$(( $(date +%s) + 20 ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    id=$(xwininfo -root -children 2>/dev/null | awk -v g="${w}x${h}+0+0" '$0 ~ g {print $1; exit}')
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then break; fi
+    kill -0 "$pid" 2>/dev/null || { log "midicanvas ended before its first frame"; return 1; }
+  done
+  end=$(date +%s%N)
+  # A stroke and a save, so the figure includes a snapshot in flight.
+  xdotool mousemove 100 100 mousedown 1 mousemove 900 500 mousemove 1500 200 mouseup 1 key Return
+  sleep 1
+  local hwm
+  hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  xdotool key Escape
+  wait "$pid" || true
+  rm -f "$bin"/data/IMG*.png
+  echo "$size startup_ms $(( (end - start) / 1000000 )) peak_rss_mib $(( hwm / 1024 ))"
+}
+
+for size in 1920x1080 3840x2160; do
+  log "the program at $size"
+  start_xvfb "$size"
+  "$bin/bench_app" >"$out/app-$size.txt" 2>/dev/null
+  start_and_measure "$size" >"$out/run-$size.txt"
+  kill "${CLEANUP_PIDS[-1]}" 2>/dev/null || true
+done
+
+field() { awk -v k="$2" '{for (i = 1; i < NF; i++) if ($i == k) {print $(i + 1); exit}}' "$1"; }
+hook() { grep "$2" "$out/app-$1.txt" | sed -E 's/.*p50 +([0-9.]+) (us|ms) +p95 +([0-9.]+).*/\1 \2 (p95 \3)/'; }
+png() { grep "^$1 *$2" "$out/png.txt" | head -1 | awk '{printf "%s ms, %s bytes", $(NF-4), $(NF-2)}'; }
+
+echo
+echo "| figure | 1920x1080 | 3840x2160 | target |"
+echo "|---|---|---|---|"
+echo "| drag hook, MIDI half up to the hand-off, p50 | $(hook 1920x1080 'drag hook, MIDI') | $(hook 3840x2160 'drag hook, MIDI') | <= 5 us |"
+echo "| press hook, MIDI half up to the hand-off, p50 | $(hook 1920x1080 'press hook') | $(hook 3840x2160 'press hook') | <= 5 us |"
+echo "| drag hook with its drawing, p50 | $(hook 1920x1080 'drawing, queued') | $(hook 3840x2160 'drawing, queued') | <= 50 us |"
+echo "| Return frame (read-back, hand-off, clear), p50 | $(hook 1920x1080 'Return frame') | $(hook 3840x2160 'Return frame') | <= 16.7 ms at 3840x2160 |"
+echo "| PNG encode, ours | $(png 1920x1080 'ours (') | $(png 3840x2160 'ours (') | >= 2x faster, no larger |"
+echo "| PNG save, FreeImage default | $(png 1920x1080 FreeImage) | $(png 3840x2160 FreeImage) | |"
+echo "| start-up to the first frame | $(field "$out/run-1920x1080.txt" startup_ms) ms | $(field "$out/run-3840x2160.txt" startup_ms) ms | |"
+echo "| peak memory (with a save in flight) | $(field "$out/run-1920x1080.txt" peak_rss_mib) MiB | $(field "$out/run-3840x2160.txt" peak_rss_mib) MiB | |"
+echo
+echo "MIDI kit (private JACK server, dummy driver, -p 256 at 48 kHz):"
+sed 's/^/  /' "$out/midi.txt" | grep -E "send call|send to receiver"
+echo
+echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), Mesa llvmpipe in Xvfb"
