@@ -55,9 +55,11 @@ start_xvfb() {
 }
 
 # start_jack NAME: a private JACK server on the dummy driver; exports JACK_DEFAULT_SERVER.
+# Synchronous (-S): without realtime priority a busy machine makes clients late, and an
+# asynchronous server then drops a late client's MIDI for that period.
 start_jack() {
   local name="$1"
-  jackd -n "$name" --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  jackd -n "$name" -S --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
   export JACK_DEFAULT_SERVER="$name"
   local i

@@ -61,7 +61,9 @@ JackServer::JackServer(const std::string& name) : name_(name) {
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    execlp("jackd", "jackd", "-n", name_.c_str(), "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
+    // Synchronous: without realtime priority a busy machine makes clients late, and an
+    // asynchronous server then drops a late client's MIDI for that period.
+    execlp("jackd", "jackd", "-n", name_.c_str(), "-S", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
            static_cast<char*>(nullptr));
     _exit(127);
   }
