@@ -124,6 +124,7 @@ void MidiBackend::close() {
   portOpen_ = false;
   // RtMidi's JACK close waits a second for a process cycle that a dead server never runs.
   if (!out_ || !wasOpen || serverStopped()) return;
+  waitUntilDelivered();
   out_->closePort();
 }
 
@@ -141,6 +142,7 @@ bool MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string
   lastError_.clear();
   out_->sendMessage(bytes, size);
   ++sentThisCycle_;
+  sentSinceDelivered_ = true;
   if (lastError_.empty()) return true;
   error = lastError_;
   return false;
@@ -157,6 +159,21 @@ void MidiBackend::waitForRoomInThisCycle() {
   if (watch_->cycles() != cycle_) {
     cycle_ = watch_->cycles();
     sentThisCycle_ = 0;
+  }
+#endif
+}
+
+void MidiBackend::waitUntilDelivered() {
+#if defined(__linux__)
+  // RtMidi's JACK close unregisters the port as soon as its last cycle has taken the messages,
+  // while the receivers may not have read them yet in that cycle: the note-off sent just
+  // before a port change was sometimes lost. Two more cycles and they have been read.
+  if (!watch_ || !sentSinceDelivered_) return;
+  sentSinceDelivered_ = false;
+  const std::uint64_t until = watch_->cycles() + 2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (watch_->cycles() < until && !serverStopped() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
   }
 #endif
 }

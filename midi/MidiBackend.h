@@ -31,6 +31,7 @@ private:
   MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<JackServerWatch> watch);
   bool serverStopped() const;
   void waitForRoomInThisCycle();
+  void waitUntilDelivered();
   static void onLibraryError(int type, const std::string& text, void* self);
 
   std::unique_ptr<RtMidiOut> out_;
@@ -40,4 +41,5 @@ private:
   bool portOpen_ = false;
   std::uint64_t cycle_ = 0;
   int sentThisCycle_ = 0;
+  bool sentSinceDelivered_ = false;  // messages written since the last wait for delivery
 };

@@ -160,17 +160,22 @@ bool ask(MidiSender::State& state, Command command) {
 
 }  // namespace
 
-MidiSender::MidiSender(const std::string& clientName) : state_(std::make_shared<State>()) {
-  std::thread(run, state_, clientName).detach();
-}
+MidiSender::MidiSender(const std::string& clientName)
+    : state_(std::make_shared<State>()), thread_(run, state_, clientName) {}
 
 MidiSender::~MidiSender() {
   std::unique_lock<std::mutex> lock(state_->mutex);
   state_->queue.push_back(Command(Kind::Stop));
   state_->work.notify_one();
-  if (state_->answered.wait_for(lock, kDrainTimeout, [&] { return state_->finished; })) return;
+  if (state_->answered.wait_for(lock, kDrainTimeout, [&] { return state_->finished; })) {
+    lock.unlock();
+    // It has finished its work; joining lets it end before the program does.
+    thread_.join();
+    return;
+  }
   const std::size_t undelivered = state_->queuedSends;
   lock.unlock();
+  thread_.detach();
   ofLogError(kModule) << "gave up closing the MIDI output: " << kNotResponding << ", " << undelivered
                       << " messages not delivered";
 }

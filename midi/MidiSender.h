@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 
 class MidiSender {
 public:
@@ -37,4 +38,5 @@ public:
 
 private:
   std::shared_ptr<State> state_;
+  std::thread thread_;
 };

@@ -11,18 +11,6 @@ BIN="$ROOT/build/bin"
 WORK="$(mktemp -d)"
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-# wait_until SECONDS WHAT COMMAND...: polls the command until it succeeds, or gives up.
-wait_until() {
-  local seconds="$1" what="$2" i
-  shift 2
-  for i in $(seq $((seconds * 20))); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  log "gave up waiting for $what"
-  return 1
-}
-
 WIDTH=1366
 HEIGHT=768
 start_xvfb "${WIDTH}x${HEIGHT}"
@@ -33,7 +21,7 @@ start_jack "midicanvas-demo-$$"
 "$BIN/midimon" >"$WORK/midi.txt" 2>"$WORK/midimon.txt" &
 monitor=$!
 CLEANUP_PIDS+=($monitor)
-wait_until 10 "the MIDI monitor" grep -q "listening" "$WORK/midimon.txt"
+wait_for 10 "the MIDI monitor" grep -q "listening" "$WORK/midimon.txt"
 
 before="$WORK/before"
 ls -1 "$BIN/data" >"$before" 2>/dev/null || : >"$before"
@@ -41,7 +29,7 @@ ls -1 "$BIN/data" >"$before" 2>/dev/null || : >"$before"
 "$BIN/midicanvas" >"$WORK/console.txt" 2>&1 &
 program=$!
 CLEANUP_PIDS+=($program)
-wait_until 20 "the program's window" xdotool search --onlyvisible --pid "$program"
+wait_for 20 "the program's window" xdotool search --onlyvisible --pid "$program"
 
 notes_off() { [ "$(grep -c "note-off" "$WORK/midi.txt")" -ge "$1" ]; }
 
@@ -54,14 +42,14 @@ for dy in -40 -80 -120 -160 -120 -80 -40 0 40 80 120 160 80 0; do
   sleep 0.02
 done
 xdotool mouseup 1
-wait_until 10 "the first note-off" notes_off 1
+wait_for 10 "the first note-off" notes_off 1
 xdotool key F3 F3
 xdotool mousemove 300 200 mousedown 1 mousemove 500 300 mousemove 700 250 mousemove 900 350 mouseup 1
-wait_until 10 "the second note-off" notes_off 2
+wait_for 10 "the second note-off" notes_off 2
 xdotool key Return
 
 new_picture() { comm -13 "$before" <(ls -1 "$BIN/data" 2>/dev/null) | grep -m1 '\.png$'; }
-wait_until 20 "the saved picture" new_picture
+wait_for 20 "the saved picture" new_picture
 picture="$BIN/data/$(new_picture)"
 
 xdotool key Escape

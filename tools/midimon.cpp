@@ -20,17 +20,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
 
-std::string hexBytes(const std::vector<unsigned char>& bytes) {
-  std::string text;
-  char piece[4];
-  for (unsigned char byte : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X", byte);
-    if (!text.empty()) text += ' ';
-    text += piece;
-  }
-  return text;
-}
-
 std::string describe(const std::vector<unsigned char>& bytes) {
   if (bytes.size() != 3) return "other";
   const std::string channel = "ch " + std::to_string((bytes[0] & 0x0F) + 1);

@@ -30,6 +30,18 @@ build() {
   cmake --build "$dir" -j"$(nproc)"
 }
 
+# wait_for SECONDS WHAT COMMAND...: runs the command every 0.05 s until it succeeds, or gives up.
+wait_for() {
+  local seconds="$1" what="$2" i
+  shift 2
+  for i in $(seq $((seconds * 20))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  log "gave up waiting for $what"
+  return 1
+}
+
 CLEANUP_PIDS=()
 cleanup() {
   local pid
@@ -45,13 +57,7 @@ start_xvfb() {
   Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
   export DISPLAY=":$n"
-  local i
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  log "the virtual X server on $DISPLAY did not start"
-  return 1
+  wait_for 10 "the virtual X server on $DISPLAY" xdpyinfo
 }
 
 # start_jack NAME: a private JACK server on the dummy driver; exports JACK_DEFAULT_SERVER.
@@ -62,11 +68,5 @@ start_jack() {
   jackd -n "$name" -S --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
   export JACK_DEFAULT_SERVER="$name"
-  local i
-  for i in $(seq 100); do
-    jack_lsp >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  log "the private JACK server $name did not start"
-  return 1
+  wait_for 10 "the private JACK server $name" jack_lsp
 }

@@ -180,17 +180,27 @@ TEST_F(Performance, RandomPerformancesLeaveNoNoteHanging) {
       input.feed(e, *app);
     }
     endApp();
+    // Everything was handed to JACK before the app was gone; a slow machine may take a few
+    // periods to bring the last of it to the receiver.
     std::map<std::tuple<int, int, int>, int> sounding;  // (port, channel, note) -> note-ons open
-    midiReceiver().waitForEvents(1u << 30, std::chrono::milliseconds(50));
-    for (const auto& m : takeMidi(0, 0)) {
-      const int kind = m[1] & 0xF0;
-      const auto key = std::make_tuple(m[0], m[1] & 0x0F, m[2]);
-      if (kind == 0x90) ++sounding[key];
-      if (kind == 0x80) {
-        ASSERT_GT(sounding[key], 0) << "note-off without its note-on, run " << run << ": " << trace.str();
-        --sounding[key];
+    auto stillSounding = [&] {
+      for (const auto& [key, open] : sounding)
+        if (open != 0) return true;
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
+      midiReceiver().waitForEvents(1u << 30, std::chrono::milliseconds(50));
+      for (const auto& m : takeMidi(0, 0)) {
+        const int kind = m[1] & 0xF0;
+        const auto key = std::make_tuple(m[0], m[1] & 0x0F, m[2]);
+        if (kind == 0x90) ++sounding[key];
+        if (kind == 0x80) {
+          ASSERT_GT(sounding[key], 0) << "note-off without its note-on, run " << run << ": " << trace.str();
+          --sounding[key];
+        }
       }
-    }
+    } while (stillSounding() && std::chrono::steady_clock::now() < deadline);
     for (const auto& [key, open] : sounding)
       ASSERT_EQ(open, 0) << "note " << std::get<2>(key) << " left sounding, run " << run << ": " << trace.str();
   }

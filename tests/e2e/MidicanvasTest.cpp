@@ -23,17 +23,6 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-std::string hex(const std::vector<unsigned char>& bytes) {
-  std::string text;
-  char piece[4];
-  for (unsigned char byte : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X", byte);
-    if (!text.empty()) text += ' ';
-    text += piece;
-  }
-  return text;
-}
-
 bool light(Rgb c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
 
 }  // namespace
@@ -157,7 +146,7 @@ std::optional<Picture> MidicanvasTest::waitForStatus(const std::string& text) {
 std::vector<std::string> MidicanvasTest::midiOn(int port) const {
   std::vector<std::string> messages;
   for (const ReceivedEvent& event : receiver_->events()) {
-    if (event.port == port) messages.push_back(hex(event.bytes));
+    if (event.port == port) messages.push_back(hexBytes(event.bytes));
   }
   return messages;
 }

@@ -1,5 +1,7 @@
 #include "JackReceiver.h"
 
+#include <cstdio>
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -78,4 +80,15 @@ std::vector<ReceivedEvent> JackReceiver::takeEvents() {
   std::vector<ReceivedEvent> taken;
   taken.swap(impl_->events);
   return taken;
+}
+
+std::string hexBytes(const std::vector<unsigned char>& bytes) {
+  std::string text;
+  char piece[4];
+  for (unsigned char byte : bytes) {
+    std::snprintf(piece, sizeof piece, "%02X", byte);
+    if (!text.empty()) text += ' ';
+    text += piece;
+  }
+  return text;
 }

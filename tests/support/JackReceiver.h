@@ -22,6 +22,9 @@ struct ReceivedEvent {
   std::chrono::steady_clock::time_point received;  // when the process cycle handed it over
 };
 
+// The bytes as upper-case hex pairs separated by spaces: "90 3C 64".
+std::string hexBytes(const std::vector<unsigned char>& bytes);
+
 class JackReceiver {
 public:
   // serverName "" means the server JACK_DEFAULT_SERVER names, else the default server. Throws
