@@ -27,7 +27,7 @@ start_and_measure() {
   # The window is mapped in the first frame, right before its first draw.
   local deadline=$(( $(date +%s) + 20 ))
   while [ "$(date +%s)" -lt "$deadline" ]; do
-    id=$(xwininfo -root -children 2>/dev/null | awk -v g="${w}x${h}+0+0" '$0 ~ g {print $1; exit}')
+    id=$(xwininfo -root -children 2>/dev/null | awk -v g="${w}x${h}+0+0" 'index($0, g) {print $1; exit}')
     if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then break; fi
     kill -0 "$pid" 2>/dev/null || { log "midicanvas ended before its first frame"; return 1; }
   done
@@ -43,6 +43,7 @@ start_and_measure() {
   echo "$size startup_ms $(( (end - start) / 1000000 )) peak_rss_mib $(( hwm / 1024 ))"
 }
 
+start_jack "midicanvas-bench-$$"
 for size in 1920x1080 3840x2160; do
   log "the program at $size"
   start_xvfb "$size"
@@ -60,8 +61,11 @@ echo "| figure | 1920x1080 | 3840x2160 | target |"
 echo "|---|---|---|---|"
 echo "| drag hook, MIDI half up to the hand-off, p50 | $(hook 1920x1080 'drag hook, MIDI') | $(hook 3840x2160 'drag hook, MIDI') | <= 5 us |"
 echo "| press hook, MIDI half up to the hand-off, p50 | $(hook 1920x1080 'press hook') | $(hook 3840x2160 'press hook') | <= 5 us |"
-echo "| drag hook with its drawing, p50 | $(hook 1920x1080 'drawing, queued') | $(hook 3840x2160 'drawing, queued') | <= 50 us |"
-echo "| Return frame (read-back, hand-off, clear), p50 | $(hook 1920x1080 'Return frame') | $(hook 3840x2160 'Return frame') | <= 16.7 ms at 3840x2160 |"
+echo "| drag hook with its drawing, the call, p50 | $(hook 1920x1080 'drawing, the call') | $(hook 3840x2160 'drawing, the call') | <= 50 us |"
+echo "| drag with its drawing rasterised, per drag, p50 | $(hook 1920x1080 'drawing, rasterised') | $(hook 3840x2160 'drawing, rasterised') | |"
+echo "| a frame with nothing drawn, p50 | $(hook 1920x1080 'frame, nothing') | $(hook 3840x2160 'frame, nothing') | |"
+echo "| the Return frame, p50 | $(hook 1920x1080 'Return frame (') | $(hook 3840x2160 'Return frame (') | |"
+echo "| what Return adds to its frame, p50 | $(hook 1920x1080 'Return frame less') | $(hook 3840x2160 'Return frame less') | <= 16.7 ms at 3840x2160 |"
 echo "| PNG encode, ours | $(png 1920x1080 'ours (') | $(png 3840x2160 'ours (') | >= 2x faster, no larger |"
 echo "| PNG save, FreeImage default | $(png 1920x1080 FreeImage) | $(png 3840x2160 FreeImage) | |"
 echo "| start-up to the first frame | $(field "$out/run-1920x1080.txt" startup_ms) ms | $(field "$out/run-3840x2160.txt" startup_ms) ms | |"

@@ -24,7 +24,7 @@ void ofBindDrawingSurface();
 void ofPushView();
 void ofPopView();
 
-// Clears colour and depth of the current surface; colour on the 0-255 scale.
+// Clears colour and depth (and the unused stencil) of the current surface; colour on the 0-255 scale.
 void ofClear(int r, int g, int b, int a = 255);
 
 void ofDrawLine(float x1, float y1, float x2, float y2);
