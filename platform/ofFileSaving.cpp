@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "ofLog.h"
+
 namespace {
 
 // Beyond this many pictures of one name something else is wrong; stop rather than spin.
@@ -100,7 +102,10 @@ ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::strin
                                      const std::string& extension, const std::vector<unsigned char>& bytes) {
   ofFileSaveResult result;
   result.error = ofCreateFolders(folder);
-  if (!result.error.empty()) return result;
+  if (!result.error.empty()) {
+    ofLogError("ofDirectory") << "couldn't create " << folder << ": " << result.error;
+    return result;
+  }
 
   std::string temporary;
   const int fd = createTemporary(folder, temporary);

@@ -2,6 +2,10 @@
 // program ends with status 0.
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "ChildProcess.h"
 #include "MidicanvasTest.h"
 
 using ConsoleTest = MidicanvasTest;
@@ -25,4 +29,18 @@ TEST_F(ConsoleTest, OtherKeysAreLoggedAndEscapeEndsWithStatus0) {
             "[notice ] key 3680\n"
             "[notice ] key 66\n"
             "[notice ] key 27\n");
+}
+
+// Without a display there is nothing to draw on: one clear line and status 1, not a crash.
+TEST(NoDisplayTest, SaysSoInOneLineAndEndsWithStatus1) {
+  const std::string errors = testing::TempDir() + "midicanvas-no-display.txt";
+  ChildOptions options;
+  options.argv = {MIDICANVAS_EXECUTABLE};
+  options.unsetVariables = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.stderrPath = errors;
+  const ExitStatus status = runToEnd(options, std::chrono::seconds(20));
+  EXPECT_TRUE(status.exited && status.code == 1) << status.describe();
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(text, testing::MatchesRegex("midicanvas: cannot open the display: [^\n]+\n"));
 }
