@@ -23,11 +23,20 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build DIR [cmake options...]: configures and builds the project into DIR.
+# build DIR [cmake options...]: configures and builds the project into DIR, quietly; on a
+# failure it shows the end of the build's output.
 build() {
-  local dir="$1"; shift
-  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  local dir="$1" output
+  shift
+  log "building in $dir"
+  output="$(mktemp)"
+  if ! { cmake -S "$ROOT" -B "$dir" "$@" && cmake --build "$dir" -j"$(nproc)"; } >"$output" 2>&1; then
+    tail -n 60 "$output" >&2
+    rm -f "$output"
+    log "the build in $dir failed"
+    return 1
+  fi
+  rm -f "$output"
 }
 
 # wait_for SECONDS WHAT COMMAND...: runs the command every 0.05 s until it succeeds, or gives up.
