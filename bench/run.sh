@@ -43,6 +43,7 @@ start_and_measure() {
   echo "$size startup_ms $(( (end - start) / 1000000 )) peak_rss_mib $(( hwm / 1024 ))"
 }
 
+free_stale_jack_entries
 start_jack "midicanvas-bench-$$"
 for size in 1920x1080 3840x2160; do
   log "the program at $size"

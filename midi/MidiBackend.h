@@ -19,6 +19,8 @@ public:
   MidiBackend(const MidiBackend&) = delete;
   MidiBackend& operator=(const MidiBackend&) = delete;
 
+  // False when no MIDI system was found.
+  bool hasOutput() const { return out_ != nullptr; }
   unsigned int portCount();
   // "" for an index that does not exist.
   std::string portName(unsigned int index);

@@ -116,6 +116,11 @@ void run(const std::shared_ptr<MidiSender::State>& state, const std::string& cli
     state->busySince = Clock::now();
     lock.unlock();
 
+    // With no MIDI system found at start (none running yet, or a server too busy to answer),
+    // look again whenever ports are asked for, so a server started later is found.
+    if (!backend->hasOutput() && (command.kind == Kind::Open || command.kind == Kind::Count)) {
+      backend = MidiBackend::choose(clientName);
+    }
     execute(*backend, command, lastSendError);
 
     if (command.answer) {

@@ -14,6 +14,7 @@ trap 'cleanup; rm -rf "$WORK"' EXIT
 WIDTH=1366
 HEIGHT=768
 start_xvfb "${WIDTH}x${HEIGHT}"
+free_stale_jack_entries
 start_jack "midicanvas-demo-$$"
 
 # The monitor registers its two inputs before the program starts, so they are the program's

@@ -13,6 +13,8 @@ build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_WERROR=$werro
 build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_SANITIZE=ON
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then start_xvfb 1366x768; fi
+# The tests start private JACK servers of their own: make sure they find free entries.
+free_stale_jack_entries
 if [ -z "${JACK_DEFAULT_SERVER:-}" ] || ! jack_lsp >/dev/null 2>&1; then start_jack "midicanvas-test-$$"; fi
 
 # Leaks inside Mesa, X and libjack are theirs; the suppressions name only those libraries.

@@ -69,12 +69,31 @@ start_xvfb() {
   wait_for 10 "the virtual X server on $DISPLAY" xdpyinfo
 }
 
+# libjack's registry in /dev/shm holds at most eight servers, and a server that was killed
+# keeps its entry until a server of the same name starts again. Once eight are stale no server
+# starts at all ("Too many servers already active"), so each listed server that is not running
+# is started and stopped once, which gives its entry back.
+free_stale_jack_entries() {
+  local registry=/dev/shm/jack-shm-registry prefix name pid
+  [ -r "$registry" ] || return 0
+  prefix="jack-$(id -u):"
+  for name in $(grep -a -o "${prefix}[A-Za-z0-9_.-]*:" "$registry" | sed "s/^${prefix}//; s/:\$//" | sort -u); do
+    pgrep -f "jackd -n $name( |\$)" >/dev/null && continue
+    jackd -n "$name" --no-realtime -d dummy >/dev/null 2>&1 &
+    pid=$!
+    JACK_DEFAULT_SERVER="$name" wait_for 5 "the stale JACK server $name" jack_lsp || true
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
 # start_jack NAME: a private JACK server on the dummy driver; exports JACK_DEFAULT_SERVER.
 # Synchronous (-S): without realtime priority a busy machine makes clients late, and an
-# asynchronous server then drops a late client's MIDI for that period.
+# asynchronous server then drops a late client's MIDI for that period; the long client
+# time-out (-t) keeps a slow client from being refused or thrown out.
 start_jack() {
   local name="$1"
-  jackd -n "$name" -S --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  jackd -n "$name" -S -t 5000 --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
   export JACK_DEFAULT_SERVER="$name"
   wait_for 10 "the private JACK server $name" jack_lsp

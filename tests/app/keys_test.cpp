@@ -1,4 +1,5 @@
 // The key commands through the real key hook: texts, widths, the selection modes, stepping.
+#include <cstdio>
 #include <cstdlib>
 
 #include "app_fixture.h"
@@ -119,6 +120,7 @@ TEST_F(AppTest, ReturnEndsTheMode) {
   app->keyPressed(OF_KEY_RETURN);
   EXPECT_EQ(app->selectMode, 0);
   app->snapshots.waitIdle();
+  for (const auto& result : app->snapshots.takeFinished()) std::remove(result.path.c_str());
 }
 
 TEST_F(AppTest, OtherKeysAreLoggedOnStandardOutput) {
@@ -140,7 +142,6 @@ TEST_F(AppTest, NoPortsAtAll) {
   app = std::make_unique<ofApp>();
   app->setup();
   const std::string log = testing::internal::GetCapturedStderr();
-  setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
   EXPECT_NE(log.find("[ error ] ofxMidiOut: couldn't open port 1: "), std::string::npos) << log;
   app->keyPressed(OF_KEY_F2);
   EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : ");
@@ -149,6 +150,8 @@ TEST_F(AppTest, NoPortsAtAll) {
   EXPECT_EQ(app->portIndex, 1);
   app->mousePressed(10, 10, 0);
   app->mouseReleased(10, 10, 0);
+  endApp();
+  setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
   EXPECT_EQ(takeMidi(1, 200).size(), 0u);
 }
 

@@ -56,6 +56,21 @@ TEST_F(NoMidiSystemTest, NoPortsOneLineForTheOpenAndSilentDrops) {
             "[ error ] ofxMidiOut: couldn't open port 1: no MIDI output system is available\n");
 }
 
+// A server started after the program is found at the next open (F2 stepping, say).
+TEST_F(NoMidiSystemTest, AServerStartedLaterIsFoundAtTheNextOpen) {
+  ofxMidiOut out;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(out.openPort(0));
+  testing::internal::GetCapturedStderr();
+  JackServer server(std::getenv("JACK_DEFAULT_SERVER"));
+  JackReceiver receiver(server.name());
+  EXPECT_EQ(out.getNumOutPorts(), 2);
+  ASSERT_TRUE(out.openPort(0));
+  out.sendNoteOn(1, 60, 100);
+  ASSERT_TRUE(receiver.waitForEvents(1, 5s));
+  EXPECT_EQ(receiver.events()[0].bytes, (Bytes{0x90, 60, 100}));
+}
+
 TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   JackServer server;
   server.makeDefault();

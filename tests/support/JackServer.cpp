@@ -55,15 +55,17 @@ JackServer::JackServer(const std::string& name) : name_(name) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("couldn't fork to start jackd");
   if (pid_ == 0) {
-    // A test that crashes must not leave its server running.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A test that crashes or is killed must not leave its server running; SIGTERM lets the
+    // server give its entry in libjack's registry back (see reclaimRegistration).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
     // Synchronous: without realtime priority a busy machine makes clients late, and an
-    // asynchronous server then drops a late client's MIDI for that period.
-    execlp("jackd", "jackd", "-n", name_.c_str(), "-S", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
+    // asynchronous server then drops a late client's MIDI for that period. The long client
+    // time-out keeps a slow (sanitized, loaded) client from being refused or thrown out.
+    execlp("jackd", "jackd", "-n", name_.c_str(), "-S", "-t", "5000", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
            static_cast<char*>(nullptr));
     _exit(127);
   }
