@@ -22,9 +22,11 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppress
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# One test at a time: the end-to-end tests drive real servers and a software renderer on a
+# small machine, and timing between them is what they check.
 status=0
 log "tests"
-ctest --test-dir "$ROOT/build" --output-on-failure -j2 || status=1
+ctest --test-dir "$ROOT/build" --output-on-failure || status=1
 log "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir "$ROOT/build-asan" --output-on-failure -j2 || status=1
+ctest --test-dir "$ROOT/build-asan" --output-on-failure || status=1
 exit $status
