@@ -89,11 +89,10 @@ free_stale_jack_entries() {
 
 # start_jack NAME: a private JACK server on the dummy driver; exports JACK_DEFAULT_SERVER.
 # Synchronous (-S): without realtime priority a busy machine makes clients late, and an
-# asynchronous server then drops a late client's MIDI for that period; the long client
-# time-out (-t) keeps a slow client from being refused or thrown out.
+# asynchronous server then drops a late client's MIDI for that period.
 start_jack() {
   local name="$1"
-  jackd -n "$name" -S -t 5000 --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  jackd -n "$name" -S --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
   export JACK_DEFAULT_SERVER="$name"
   wait_for 10 "the private JACK server $name" jack_lsp

@@ -63,9 +63,8 @@ JackServer::JackServer(const std::string& name) : name_(name) {
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
     // Synchronous: without realtime priority a busy machine makes clients late, and an
-    // asynchronous server then drops a late client's MIDI for that period. The long client
-    // time-out keeps a slow (sanitized, loaded) client from being refused or thrown out.
-    execlp("jackd", "jackd", "-n", name_.c_str(), "-S", "-t", "5000", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
+    // asynchronous server then drops a late client's MIDI for that period.
+    execlp("jackd", "jackd", "-n", name_.c_str(), "-S", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
            static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// A private JACK server for one test: `jackd -n NAME -S -t 5000 --no-realtime -d dummy -p 256`, which
+// A private JACK server for one test: `jackd -n NAME -S --no-realtime -d dummy -p 256`, which
 // nothing else on the machine disturbs and which the test may kill to play a dying server.
 //
 //   JackServer server;               // started and accepting clients, or throws
