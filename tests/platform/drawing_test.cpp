@@ -23,10 +23,6 @@ protected:
   ofFbo target;
 };
 
-struct CircleCase {
-  int radius;
-};
-
 class FilledCircle : public Drawing, public testing::WithParamInterface<int> {};
 
 // Pixel centres lie half a pixel off the integer coordinates, so a 20-gon of radius r around
