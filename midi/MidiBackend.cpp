@@ -114,7 +114,11 @@ bool MidiBackend::open(unsigned int index, std::string& error) {
   lastError_.clear();
   out_->openPort(index);
   portOpen_ = out_->isPortOpen();
-  if (portOpen_) return true;
+  if (portOpen_) {
+    connectingSinceCycle_ = currentCycle();
+    connecting_ = true;
+    return true;
+  }
   error = lastError_.empty() ? "the MIDI library could not open it" : lastError_;
   return false;
 }
@@ -134,6 +138,7 @@ bool MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string
     error = kServerStopped;
     return false;
   }
+  if (connecting_) waitUntilConnected();
   waitForRoomInThisCycle();
   if (serverStopped()) {
     error = kServerStopped;
@@ -163,17 +168,39 @@ void MidiBackend::waitForRoomInThisCycle() {
 #endif
 }
 
-void MidiBackend::waitUntilDelivered() {
+std::uint64_t MidiBackend::currentCycle() const {
 #if defined(__linux__)
+  if (watch_) return watch_->cycles();
+#endif
+  return 0;
+}
+
+void MidiBackend::waitForCycle(std::uint64_t cycle) {
+#if defined(__linux__)
+  if (!watch_) return;
+  // Bounded: a server that stalls must not stall the messages behind it for long.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (watch_->cycles() < cycle && !serverStopped() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+  }
+#else
+  (void)cycle;
+#endif
+}
+
+void MidiBackend::waitUntilConnected() {
+  // RtMidi's JACK open returns once the connection is made, but the server takes it into its
+  // graph only at a later cycle; what the port carries before then reaches nobody. On a loaded
+  // machine that lost the first messages after every open.
+  connecting_ = false;
+  waitForCycle(connectingSinceCycle_ + 2);
+}
+
+void MidiBackend::waitUntilDelivered() {
   // RtMidi's JACK close unregisters the port as soon as its last cycle has taken the messages,
   // while the receivers may not have read them yet in that cycle: the note-off sent just
   // before a port change was sometimes lost. Two more cycles and they have been read.
-  if (!watch_ || !sentSinceDelivered_) return;
+  if (!sentSinceDelivered_) return;
   sentSinceDelivered_ = false;
-  const std::uint64_t until = watch_->cycles() + 2;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  while (watch_->cycles() < until && !serverStopped() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::microseconds(250));
-  }
-#endif
+  waitForCycle(currentCycle() + 2);
 }

@@ -32,6 +32,9 @@ public:
 private:
   MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<JackServerWatch> watch);
   bool serverStopped() const;
+  std::uint64_t currentCycle() const;
+  void waitForCycle(std::uint64_t cycle);
+  void waitUntilConnected();
   void waitForRoomInThisCycle();
   void waitUntilDelivered();
   static void onLibraryError(int type, const std::string& text, void* self);
@@ -44,4 +47,6 @@ private:
   std::uint64_t cycle_ = 0;
   int sentThisCycle_ = 0;
   bool sentSinceDelivered_ = false;  // messages written since the last wait for delivery
+  bool connecting_ = false;           // opened, and nothing sent yet
+  std::uint64_t connectingSinceCycle_ = 0;
 };

@@ -52,6 +52,9 @@ struct MidiSender::State {
   std::deque<Command> queue;
   std::size_t queuedSends = 0;
   bool dropping = false;
+  // The last message failed: the performer has been told, and what the full queue drops now
+  // would not have arrived either.
+  bool failing = false;
   bool finished = false;
   // When the command now running began; unset while the thread waits for work.
   Clock::time_point busySince{};
@@ -122,9 +125,11 @@ void run(const std::shared_ptr<MidiSender::State>& state, const std::string& cli
       backend = MidiBackend::choose(clientName);
     }
     execute(*backend, command, lastSendError);
+    const bool failing = !lastSendError.empty();
 
+    lock.lock();
+    state->failing = failing;
     if (command.answer) {
-      lock.lock();
       command.answer->done = true;
       const bool lateFailure = command.kind == Kind::Open && command.answer->abandoned && !command.answer->ok;
       lock.unlock();
@@ -190,7 +195,7 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (state_->queuedSends >= kQueueCapacity) {
-      startedDropping = !state_->dropping;
+      startedDropping = !state_->dropping && !state_->failing;
       state_->dropping = true;
     } else {
       Command command(Kind::Send);

@@ -4,9 +4,9 @@
 // server has died, and opening or closing a port takes server round trips.
 //
 // Commands run in the order they were given. send() never waits: when the queue is full the
-// message is dropped, with one log line per episode of dropping. The other calls wait for
-// their answer a bounded time and give up with a "not responding" answer; an open that was not
-// answered in time still happens.
+// message is dropped, with one log line per episode of dropping, none while the output is
+// failing anyway. The other calls wait for their answer a bounded time and give up with a
+// "not responding" answer; an open that was not answered in time still happens.
 #include <array>
 #include <memory>
 #include <string>

@@ -98,11 +98,13 @@ TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   out.reset();
   EXPECT_LT(Clock::now() - destroyStart, kDestructionBound);
 
-  const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+  const std::string captured = testing::internal::GetCapturedStderr();
+  const std::vector<std::string> err = lines(captured);
   expectAllKitErrors(err);
-  EXPECT_EQ(countContaining(err, "couldn't open port 0: the JACK server has stopped"), 1u);
-  EXPECT_LE(countContaining(err, "couldn't send message: "), 2u) << "one line per episode, not per message";
-  EXPECT_LE(err.size(), 4u);
+  EXPECT_EQ(countContaining(err, "couldn't open port 0: the JACK server has stopped"), 1u) << captured;
+  EXPECT_LE(countContaining(err, "couldn't send message: "), 2u) << "one line per problem, not per message\n"
+                                                                  << captured;
+  EXPECT_LE(err.size(), 4u) << captured;
 }
 
 TEST_F(MidiOutTest, AFloodIsDroppedWithFewLines) {
