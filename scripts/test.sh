@@ -19,7 +19,10 @@ if [ -z "${JACK_DEFAULT_SERVER:-}" ] || ! jack_lsp >/dev/null 2>&1; then start_j
 
 # Leaks inside Mesa, X and libjack are theirs; the suppressions name only those libraries.
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# GCC 12's runtime misreads, now and then, a thread's dynamic TLS block as an old glibc's, and
+# the leak checker's tracer then crashes at exit ("Tracer caught signal 11") after the test has
+# passed. Not intercepting __tls_get_addr avoids that misreading.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # One test at a time: the end-to-end tests drive real servers and a software renderer on a

@@ -83,6 +83,7 @@ TEST_F(Drawing, RenderTargetDrawnIntoAnotherIsUprightAndTinted) {
 }
 
 struct LayoutCase {
+  const char* name;
   std::string text;
   std::vector<std::vector<int>> glyphs;  // {glyph, left, top}
 };
@@ -97,11 +98,12 @@ TEST_P(BitmapLayout, PlacesCellsByTheMetrics) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BitmapLayout,
-    testing::Values(LayoutCase{"ab", {{'a', 20, 9}, {'b', 28, 9}}},
+    testing::Values(LayoutCase{"Advance", "ab", {{'a', 20, 9}, {'b', 28, 9}}},
                     // Line feeds go down 13.6 pixels, each line truncated: 20, 33.6, 47.2 ... 101.6.
-                    LayoutCase{"a\nb\n\n\n\n\nc", {{'a', 20, 9}, {'b', 20, 22}, {'c', 20, 90}}},
-                    LayoutCase{"a\tb\t\tc", {{'a', 20, 9}, {'b', 84, 9}, {'c', 212, 9}}},
-                    LayoutCase{"a\r\x01\x7f\x80\xff" "b", {{'a', 20, 9}, {127, 28, 9}, {'b', 36, 9}}}));
+                    LayoutCase{"LineFeeds", "a\nb\n\n\n\n\nc", {{'a', 20, 9}, {'b', 20, 22}, {'c', 20, 90}}},
+                    LayoutCase{"Tabs", "a\tb\t\tc", {{'a', 20, 9}, {'b', 84, 9}, {'c', 212, 9}}},
+                    LayoutCase{"SkippedBytes", "a\r\x01\x7f\x80\xff" "b", {{'a', 20, 9}, {127, 28, 9}, {'b', 36, 9}}}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Drawing, TextGlyphsAreTheFontsBitsInTheCurrentColour) {
   target.begin();
