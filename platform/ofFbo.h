@@ -13,7 +13,6 @@ public:
 
   // internalFormat is GL_RGBA (6408); samples must be 0.
   void allocate(int width, int height, int internalFormat = 0x1908, int samples = 0);
-  bool isAllocated() const { return framebuffer_ != 0; }
   float getWidth() const { return static_cast<float>(width_); }
   float getHeight() const { return static_cast<float>(height_); }
 
