@@ -115,8 +115,7 @@ bool MidiBackend::open(unsigned int index, std::string& error) {
   out_->openPort(index);
   portOpen_ = out_->isPortOpen();
   if (portOpen_) {
-    connectingSinceCycle_ = currentCycle();
-    connecting_ = true;
+    connectedFromCycle_ = currentCycle() + 2;
     return true;
   }
   error = lastError_.empty() ? "the MIDI library could not open it" : lastError_;
@@ -138,7 +137,7 @@ bool MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string
     error = kServerStopped;
     return false;
   }
-  if (connecting_) waitUntilConnected();
+  if (connectedFromCycle_) waitUntilConnected();
   waitForRoomInThisCycle();
   if (serverStopped()) {
     error = kServerStopped;
@@ -192,8 +191,8 @@ void MidiBackend::waitUntilConnected() {
   // RtMidi's JACK open returns once the connection is made, but the server takes it into its
   // graph only at a later cycle; what the port carries before then reaches nobody. On a loaded
   // machine that lost the first messages after every open.
-  connecting_ = false;
-  waitForCycle(connectingSinceCycle_ + 2);
+  waitForCycle(*connectedFromCycle_);
+  connectedFromCycle_.reset();
 }
 
 void MidiBackend::waitUntilDelivered() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class RtMidiOut;
@@ -47,6 +48,6 @@ private:
   std::uint64_t cycle_ = 0;
   int sentThisCycle_ = 0;
   bool sentSinceDelivered_ = false;  // messages written since the last wait for delivery
-  bool connecting_ = false;           // opened, and nothing sent yet
-  std::uint64_t connectingSinceCycle_ = 0;
+  // Set by an open until its first send: the cycle from which the connection carries messages.
+  std::optional<std::uint64_t> connectedFromCycle_;
 };

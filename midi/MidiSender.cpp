@@ -107,6 +107,7 @@ void run(const std::shared_ptr<MidiSender::State>& state, const std::string& cli
   for (;;) {
     std::unique_lock<std::mutex> lock(state->mutex);
     state->busySince = {};
+    state->failing = !lastSendError.empty();
     state->work.wait(lock, [&] { return !state->queue.empty(); });
     Command command = std::move(state->queue.front());
     state->queue.pop_front();
@@ -125,11 +126,9 @@ void run(const std::shared_ptr<MidiSender::State>& state, const std::string& cli
       backend = MidiBackend::choose(clientName);
     }
     execute(*backend, command, lastSendError);
-    const bool failing = !lastSendError.empty();
 
-    lock.lock();
-    state->failing = failing;
     if (command.answer) {
+      lock.lock();
       command.answer->done = true;
       const bool lateFailure = command.kind == Kind::Open && command.answer->abandoned && !command.answer->ok;
       lock.unlock();
