@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 BIN="$ROOT/build/bin"
-[ -x "$BIN/midicanvas" ] && [ -x "$BIN/midimon" ] || build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_TESTS=OFF -DMIDICANVAS_BENCH=OFF -DMIDICANVAS_WERROR=OFF
+[ -x "$BIN/midicanvas" ] && [ -x "$BIN/midimon" ] || build_program
 
 WORK="$(mktemp -d)"
 trap 'cleanup; rm -rf "$WORK"' EXIT

@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
-build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_TESTS=OFF -DMIDICANVAS_BENCH=OFF -DMIDICANVAS_WERROR=OFF
+build_program
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   trap - EXIT

@@ -39,6 +39,11 @@ build() {
   rm -f "$output"
 }
 
+# build_program: the program and its MIDI monitor, without tests or benchmarks, into build/.
+build_program() {
+  build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_TESTS=OFF -DMIDICANVAS_BENCH=OFF -DMIDICANVAS_WERROR=OFF
+}
+
 # wait_for SECONDS WHAT COMMAND...: runs the command every 0.05 s until it succeeds, or gives up.
 wait_for() {
   local seconds="$1" what="$2" i
