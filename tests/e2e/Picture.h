@@ -1,25 +1,13 @@
 #pragma once
 // A grid of 8-bit RGB pixels, top row first: what the screen showed or a saved picture holds.
-#include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-  bool operator!=(const Rgb& o) const { return !(*this == o); }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-  return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
-}
+#include "Rgb.h"
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kPaleRed{255, 200, 200};
-
-static_assert(sizeof(Rgb) == 3, "pixels are read into Rgb arrays as packed bytes");
 
 struct Picture {
   int width = 0;

@@ -1,13 +1,10 @@
 #include "snapshotFixtures.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 ScratchFolder::ScratchFolder() {
   char pattern[] = "/tmp/mc-snapshot-XXXXXX";
@@ -69,49 +66,4 @@ Rgb TestCanvas::expected(int x, int y) const {
   if (isRedMark(x, y, width, height)) return {255, 0, 0};
   if (isInk(x, y, width, height)) return {0, 0, 0};
   return {255, 255, 255};
-}
-
-Rgb DecodedPng::at(int x, int y) const {
-  const unsigned char* pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-  return {pixel[0], pixel[1], pixel[2]};
-}
-
-namespace {
-
-unsigned bigEndian32(const std::string& bytes, size_t offset) {
-  unsigned value = 0;
-  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
-  return value;
-}
-
-}  // namespace
-
-DecodedPng decodePng(const std::string& path) {
-  DecodedPng decoded;
-  const std::string bytes = readFile(path);
-  // Signature (8), IHDR length (4), "IHDR" (4), then width, height, bit depth, colour type.
-  if (bytes.size() < 26 || bytes.compare(12, 4, "IHDR") != 0) {
-    decoded.error = "no IHDR chunk at the start of " + path;
-    return decoded;
-  }
-  decoded.width = bigEndian32(bytes, 16);
-  decoded.height = bigEndian32(bytes, 20);
-  decoded.bitDepth = static_cast<unsigned char>(bytes[24]);
-  decoded.colourType = static_cast<unsigned char>(bytes[25]);
-
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    decoded.error = image.message;
-    return decoded;
-  }
-  image.format = PNG_FORMAT_RGB;
-  decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr)) {
-    decoded.error = image.message;
-    png_image_free(&image);
-    return decoded;
-  }
-  decoded.ok = true;
-  return decoded;
 }
