@@ -3,15 +3,10 @@
 #include <exception>
 #include <system_error>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include "ofFileSaving.h"
 #include "ofLog.h"
 #include "ofPngEncoder.h"
+#include "ofThreadPriority.h"
 #include "ofUtils.h"
 
 namespace {
@@ -130,11 +125,9 @@ void ofSnapshotQueue::waitIdle() {
 }
 
 void ofSnapshotQueue::work() {
-#if defined(__linux__)
   // Encoding a large picture keeps a core busy for tens of milliseconds; on a machine with few
-  // cores the frame loop's drawing must not queue behind it.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
+  // cores the performance must not queue behind it.
+  ofLowerThisThreadPriority();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     jobArrived_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
