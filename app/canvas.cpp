@@ -3,7 +3,7 @@
 #include "ofApp.h"
 
 void ofApp::allocateCanvas() {
-  canvas.allocate(ofGetWidth(), ofGetHeight(), 0x1908, 0);
+  canvas.allocate(ofGetWidth(), ofGetHeight(), OF_FBO_RGBA, 0);
   clearCanvas();
   prepareSnapshots();
 }

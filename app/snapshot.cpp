@@ -1,4 +1,4 @@
-// Saving the canvas as a PNG picture. Only the read-back happens in the frame of the Return key;
+// Saving the canvas as a PNG picture. The Return key only records the read-back; reading,
 // encoding and writing go on beside the loop, and the outcome is shown when it is known.
 #include <ctime>
 
@@ -14,12 +14,14 @@ size_t ofApp::canvasBytes() const {
 }
 
 void ofApp::saveSnapshot() {
-  std::vector<unsigned char> pixels = snapshots.takeBuffer(canvasBytes());
-  canvas.begin();
-  canvas.readPixelsBGRA(pixels);
-  canvas.end();
-  snapshots.submit(std::move(pixels), static_cast<int>(canvas.getWidth()), static_cast<int>(canvas.getHeight()),
-                   std::time(nullptr), ofToDataPath(""));
+  // The picture takes its place among the saves now; its pixels go from the read-back
+  // straight to the encoder, and the clear below is drawn after them.
+  const ofSnapshotQueue::Ticket ticket =
+      snapshots.reserve(static_cast<int>(canvas.getWidth()), static_cast<int>(canvas.getHeight()),
+                        std::time(nullptr), ofToDataPath(""));
+  canvas.readPixelsBGRA(snapshots.takeBuffer(canvasBytes()), [this, ticket](std::vector<unsigned char> pixels) {
+    snapshots.fill(ticket, std::move(pixels));
+  });
   clearCanvas();
   selectMode = 0;
 }
@@ -31,10 +33,7 @@ void ofApp::reportFinishedSnapshots() {
       continue;
     }
     // Nothing drawn is lost: the strokes go back under whatever was drawn since.
-    canvas.begin();
-    canvas.drawPixelsBGRA(result.bgra);
-    canvas.end();
-    snapshots.recycle(std::move(result.bgra));
+    canvas.drawPixelsBGRA(std::move(result.bgra));
     showStatus("> IMAGE NOT SAVED : " + result.error);
   }
 }

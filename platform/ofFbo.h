@@ -1,18 +1,25 @@
 #pragma once
 // An off-screen render target: an RGBA8 colour texture (one texel per pixel, no multisampling)
 // with a depth-stencil buffer. Its first stored row is the top of the drawing.
-// Needs a current OpenGL context with framebuffer objects for every call but the constructor.
+// Its GL objects live on the render thread; every call here is recorded (ofRecorder.h) and
+// returns at once.
+#include <functional>
 #include <vector>
+
+// The one colour format of a render target: 8 bits each of red, green, blue and alpha.
+constexpr int OF_FBO_RGBA = 0x1908;  // GL_RGBA
 
 class ofFbo {
 public:
+  using PixelsReceiver = std::function<void(std::vector<unsigned char>)>;
+
   ofFbo() = default;
   ~ofFbo();
   ofFbo(const ofFbo&) = delete;
   ofFbo& operator=(const ofFbo&) = delete;
 
-  // internalFormat is GL_RGBA (6408); samples must be 0.
-  void allocate(int width, int height, int internalFormat = 0x1908, int samples = 0);
+  // internalFormat must be OF_FBO_RGBA and samples 0.
+  void allocate(int width, int height, int internalFormat = OF_FBO_RGBA, int samples = 0);
   float getWidth() const { return static_cast<float>(width_); }
   float getHeight() const { return static_cast<float>(height_); }
 
@@ -25,18 +32,22 @@ public:
   // blended over what is there.
   void draw(float x, float y) const;
 
-  // The whole target as BGRA bytes, top row first. Bind it first (begin).
-  void readPixelsBGRA(std::vector<unsigned char>& out) const;
-  // Blends width*height BGRA pixels, top row first, over the target at (0, 0). Bind it first.
-  void drawPixelsBGRA(const std::vector<unsigned char>& bgra) const;
+  // Reads the whole target back once everything recorded before has been drawn, and hands
+  // the pixels (BGRA, top row first) to `receiver` on the render thread, moved, not copied:
+  // into `buffer` when it has the right size, else into one of its own. `receiver` always
+  // runs, with no pixels when the read-back could not be made.
+  void readPixelsBGRA(std::vector<unsigned char> buffer, PixelsReceiver receiver) const;
+  // The same, waiting for the pixels: for tests and tools, never for a frame.
+  std::vector<unsigned char> readPixelsBGRAAndWait() const;
+  // Blends width*height BGRA pixels, top row first, over the target at (0, 0), in the order
+  // of the drawing around it, whichever surface is current.
+  void drawPixelsBGRA(std::vector<unsigned char> bgra) const;
 
 private:
   void release();
 
+  unsigned int id_ = 0;
   int width_ = 0;
   int height_ = 0;
-  unsigned int texture_ = 0;
-  unsigned int depthStencil_ = 0;
-  unsigned int framebuffer_ = 0;
-  std::vector<unsigned int> previousFramebuffers_;
+  std::vector<unsigned int> previousSurfaces_;
 };

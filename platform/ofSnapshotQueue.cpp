@@ -54,6 +54,9 @@ ofSnapshotQueue::~ofSnapshotQueue() {
   }
   jobArrived_.notify_all();
   if (worker_.joinable()) worker_.join();
+  for (const ofSnapshotResult& result : finished_) {
+    if (!result.saved) ofLogError("ofSnapshotQueue") << "picture not saved at the end of the program: " << result.error;
+  }
 }
 
 bool ofSnapshotQueue::startWorkerLocked() {
@@ -62,44 +65,74 @@ bool ofSnapshotQueue::startWorkerLocked() {
     worker_ = std::thread(&ofSnapshotQueue::work, this);
     return true;
   } catch (const std::system_error& error) {
-    ofLogError("ofSnapshotQueue") << "no thread for saving, saving in the frame instead: " << error.what();
+    ofLogError("ofSnapshotQueue") << "no thread for saving, saving beside the drawing instead: " << error.what();
     return false;
   }
 }
 
 void ofSnapshotQueue::submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when,
                              std::string folder) {
+  fill(reserve(width, height, when, std::move(folder)), std::move(bgra));
+}
+
+ofSnapshotQueue::Ticket ofSnapshotQueue::reserve(int width, int height, std::time_t when, std::string folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  startWorkerLocked();
+  const Ticket ticket = ++lastTicket_;
+  pending_.push_back(Job{false, ticket, false, {}, width, height, when, std::move(folder)});
+  return ticket;
+}
+
+void ofSnapshotQueue::fill(Ticket ticket, std::vector<unsigned char> bgra) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!startWorkerLocked()) {
-    lock.unlock();
-    ofSnapshotResult result = savePicture(bgra, width, height, when, folder);
-    lock.lock();
-    if (result.saved) spares_.push_back(std::move(bgra));
-    finished_.push_back(std::move(result));
+  for (Job& job : pending_) {
+    if (job.prepareOnly || job.ticket != ticket) continue;
+    job.bgra = std::move(bgra);
+    job.filled = true;
+    break;
+  }
+  if (!worker_.joinable()) {
+    saveReadyInThisThreadLocked(lock);
     return;
   }
-  pending_.push_back(Job{false, std::move(bgra), width, height, when, std::move(folder)});
   lock.unlock();
   jobArrived_.notify_one();
 }
 
-std::vector<unsigned char> ofSnapshotQueue::takeBuffer(size_t bytes) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
-      if (it->size() != bytes) continue;
-      std::vector<unsigned char> buffer = std::move(*it);
-      spares_.erase(it);
-      return buffer;
-    }
+// Without a worker the pictures are saved by whoever brings the pixels, still in their order.
+void ofSnapshotQueue::saveReadyInThisThreadLocked(std::unique_lock<std::mutex>& lock) {
+  while (frontReadyLocked()) {
+    Job job = std::move(pending_.front());
+    pending_.pop_front();
+    if (job.prepareOnly) continue;
+    lock.unlock();
+    ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder);
+    lock.lock();
+    if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
+    finished_.push_back(std::move(result));
   }
-  return std::vector<unsigned char>(bytes);
+  if (pending_.empty()) allDone_.notify_all();
+}
+
+bool ofSnapshotQueue::frontReadyLocked() const {
+  return !pending_.empty() && (pending_.front().prepareOnly || pending_.front().filled);
+}
+
+std::vector<unsigned char> ofSnapshotQueue::takeBuffer(size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+    if (it->size() != bytes) continue;
+    std::vector<unsigned char> buffer = std::move(*it);
+    spares_.erase(it);
+    return buffer;
+  }
+  return {};
 }
 
 void ofSnapshotQueue::prepareBuffer(size_t bytes) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!startWorkerLocked()) return;
-  Job job{true, {}, 0, 0, 0, {}};
+  Job job{true, 0, false, {}, 0, 0, 0, {}};
   job.width = static_cast<int>(bytes / 4);
   job.height = 1;
   pending_.push_back(std::move(job));
@@ -130,8 +163,9 @@ void ofSnapshotQueue::work() {
   ofLowerThisThreadPriority();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    jobArrived_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-    // Stopping only ends the thread once the queue is empty: pictures still waiting are saved.
+    // Stopping only ends the thread once the queue is empty: pictures still waiting, and those
+    // whose pixels are still on their way, are saved.
+    jobArrived_.wait(lock, [this] { return (stopping_ && pending_.empty()) || frontReadyLocked(); });
     if (pending_.empty()) return;
     Job job = std::move(pending_.front());
     pending_.pop_front();

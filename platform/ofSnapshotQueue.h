@@ -3,6 +3,7 @@
 // hold up a frame. One worker thread takes the pictures in the order they were submitted,
 // which keeps the results and the " 2", " 3" name suffixes in that order too.
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -21,8 +22,11 @@ struct ofSnapshotResult {
 
 class ofSnapshotQueue {
 public:
+  using Ticket = std::uint64_t;
+
   ofSnapshotQueue();
-  // Waits for every save still queued or in flight: no picture is lost or half written.
+  // Waits for every save still reserved, queued or in flight: no picture is lost or half
+  // written. A save that fails then, with nobody left to show it, is logged.
   ~ofSnapshotQueue();
   ofSnapshotQueue(const ofSnapshotQueue&) = delete;
   ofSnapshotQueue& operator=(const ofSnapshotQueue&) = delete;
@@ -33,9 +37,16 @@ public:
   // ".png" when that name exists.
   void submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when, std::string folder);
 
-  // A pixel buffer of `bytes` bytes to read the canvas into. Touching fresh memory for the
-  // first time costs far more than reading the canvas (over 100 ms for a 3840x2160 picture
-  // here), so buffers of saved pictures are kept and handed out again.
+  // The same in two steps, for pixels that arrive later from another thread: reserve() takes
+  // the picture's place in the order at once, fill() brings its pixels (from any thread).
+  // Every reserved picture must be filled; one filled with no pixels fails as any bad picture.
+  Ticket reserve(int width, int height, std::time_t when, std::string folder);
+  void fill(Ticket ticket, std::vector<unsigned char> bgra);
+
+  // A pixel buffer of `bytes` bytes to read the canvas into, or an empty one that the reader
+  // sizes itself. Touching fresh memory for the first time costs far more than reading the
+  // canvas (over 100 ms for a 3840x2160 picture here), so buffers of saved pictures are kept
+  // and handed out again, and a missing one is never made here.
   std::vector<unsigned char> takeBuffer(size_t bytes);
   // Makes one such buffer ready beside the loop, so that even the first save finds one.
   void prepareBuffer(size_t bytes);
@@ -45,12 +56,14 @@ public:
   // The results finished since the last call, in the order of submission. Never waits for a save.
   std::vector<ofSnapshotResult> takeFinished();
 
-  // Blocks until every submitted picture has its result.
+  // Blocks until every submitted or reserved picture has its result.
   void waitIdle();
 
 private:
   struct Job {
     bool prepareOnly;  // only make a spare buffer of bgra's size ready
+    Ticket ticket;
+    bool filled;       // the pixels are there
     std::vector<unsigned char> bgra;
     int width;
     int height;
@@ -60,6 +73,8 @@ private:
 
   void work();
   bool startWorkerLocked();
+  bool frontReadyLocked() const;
+  void saveReadyInThisThreadLocked(std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable jobArrived_;
@@ -67,6 +82,7 @@ private:
   std::deque<Job> pending_;
   std::vector<ofSnapshotResult> finished_;
   std::vector<std::vector<unsigned char>> spares_;
+  Ticket lastTicket_ = 0;
   bool saving_ = false;
   bool stopping_ = false;
   std::thread worker_;

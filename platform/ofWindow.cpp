@@ -1,6 +1,5 @@
 #include "ofWindow.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
@@ -9,6 +8,9 @@
 
 #include "ofGraphics.h"
 #include "ofInput.h"
+#include "ofRecorder.h"
+#include "ofRenderContext.h"
+#include "ofRenderThread.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct WindowState {
   int height = 0;
   ofBaseApp* app = nullptr;
   ofInputNormaliser input;
+  ofRenderThread renderer;
 };
 
 WindowState state;
@@ -80,10 +83,13 @@ void showFullScreen() {
   glfwFocusWindow(state.window);
 }
 
-void pollInput() {
-  glfwPollEvents();
+// Sleeps until input arrives or the render thread has shown the frame in flight, and hands
+// every input event to the app's hooks as it is read.
+void waitForInput() {
+  glfwWaitEvents();
   feed(ofRawEvent{ofRawEvent::EndOfPoll});
 }
+
 
 }  // namespace
 
@@ -106,25 +112,16 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
     glfwWindowHint(GLFW_REFRESH_RATE, current->refreshRate);
   }
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  glfwWindowHint(GLFW_STENCIL_BITS, 8);
+  ofRenderContext::hintWindow();
   state.window = glfwCreateWindow(width, height, "", nullptr, nullptr);
-  if (!state.window) fail("no OpenGL 2.1 context: " + lastGlfwError);
-  glfwMakeContextCurrent(state.window);
+  if (!state.window) fail("no window: " + lastGlfwError);
 
-  const GLenum glewStatus = glewInit();
-  if (glewStatus != GLEW_OK) {
-    fail(std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
-  }
-  if (!GLEW_VERSION_2_1) {
-    fail(std::string("no OpenGL 2.1 context (the driver offers ") +
-         reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ")");
-  }
-  if (!GLEW_VERSION_3_0 && !GLEW_ARB_framebuffer_object) fail("no framebuffer objects (GL_ARB_framebuffer_object)");
+  GLFWwindow* window = state.window;
+  const std::string error = state.renderer.start(
+      [window](std::string& why) { return ofRenderContext::create(window, why); }, [] { glfwPostEmptyEvent(); });
+  if (!error.empty()) fail(error);
+  ofAttachRenderThread(&state.renderer);
 
-  glfwSwapInterval(1);
   glfwGetWindowSize(state.window, &state.width, &state.height);
   glfwSetKeyCallback(state.window, onKey);
   glfwSetCharCallback(state.window, onChar);
@@ -132,7 +129,6 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetCursorPosCallback(state.window, onCursor);
   glfwSetWindowFocusCallback(state.window, onFocus);
   glfwSetWindowSizeCallback(state.window, onSize);
-  ofSetupGraphicsDefaults();
 }
 
 void ofRunApp(std::unique_ptr<ofBaseApp> app) {
@@ -141,22 +137,36 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
   app->setup();
   bool shown = false;
   while (!glfwWindowShouldClose(state.window)) {
-    app->update();
-    if (!shown) {
-      showFullScreen();
-      shown = true;
-      double x = 0, y = 0;
-      glfwGetCursorPos(state.window, &x, &y);
-      onCursor(state.window, x, y);
+    // The next frame is recorded only once the last one is on the screen, so the renderer is
+    // never more than a frame behind and the status line counts frames actually shown.
+    if (!state.renderer.frameInFlight()) {
+      app->update();
+      if (!shown) {
+        showFullScreen();
+        shown = true;
+        double x = 0, y = 0;
+        glfwGetCursorPos(state.window, &x, &y);
+        onCursor(state.window, x, y);
+      }
+      ofPrepareFrame();
+      app->draw();
+      ofSubmitFrame();
     }
-    ofPrepareFrame();
-    app->draw();
-    glfwSwapBuffers(state.window);
-    pollInput();
+    waitForInput();
   }
   app->exit();
+  // Read-backs still on their way deliver into the app: they must arrive before it goes.
+  ofFinishDrawing();
   state.app = nullptr;
   app.reset();
+  ofCloseWindow();
+}
+
+void ofCloseWindow() {
+  if (!state.window) return;
+  ofFinishDrawing();
+  ofAttachRenderThread(nullptr);
+  state.renderer.stop();
   glfwDestroyWindow(state.window);
   state.window = nullptr;
   glfwTerminate();
@@ -167,6 +177,7 @@ int ofGetWidth() { return state.width; }
 int ofGetHeight() { return state.height; }
 
 void ofPrepareFrame() {
+  ofSetDrawingSurface(0);
   ofSetupScreenView(state.width, state.height, false);
   ofClear(60, 60, 60, 255);
 }

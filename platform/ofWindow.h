@@ -10,20 +10,29 @@ enum ofWindowMode {
                   // borderless on the first frame without changing the video mode
 };
 
-// Creates the window hidden, with an OpenGL 2.1 context current and vertical sync on.
-// On failure (no display, no OpenGL 2.1, no framebuffer objects) prints one line and exits
-// with status 1.
+// Creates the window hidden, and the render thread with its OpenGL 2.1 context (vertical sync
+// on). On failure (no display, no OpenGL 2.1, no framebuffer objects) prints one line and
+// exits with status 1.
 void ofSetupOpenGL(int width, int height, ofWindowMode mode);
 
-// Runs the loop: setup once, then each frame update, (first frame) show, draw, swap, input.
+// Runs the loop on the calling thread, the event thread, which calls every hook of the app:
+// setup once; the key and pointer hooks as each event arrives; and, whenever the render
+// thread has shown the last frame, update, (first frame) show, draw. The frame's drawing is
+// recorded and replayed on the render thread, so input never waits for a frame.
 // Escape (after keyPressed has seen 27) or closing the window ends it; then the app's exit
-// hook runs, the app is destroyed, and the window is closed.
+// hook runs, its drawing is replayed to the end, the app is destroyed, and the window closed.
 void ofRunApp(std::unique_ptr<ofBaseApp> app);
+
+// Replays what is recorded, ends the render thread and closes the window; ofRunApp does it on
+// its way out. A program that draws without ofRunApp (tests, tools) must call it before it
+// ends: the GL driver's own globals go at exit, and a render thread still drawing then would
+// use them after they are gone.
+void ofCloseWindow();
 
 // The window's size in pixels; already the monitor's size before the window is shown.
 int ofGetWidth();
 int ofGetHeight();
 
-// What the loop does before each draw hook: viewport on the whole window, a view with one
-// unit a pixel (origin top-left, y down), the window cleared to (60, 60, 60).
+// What the loop records before each draw hook: the window as the surface, a view of it with
+// one unit a pixel (origin top-left, y down), the window cleared to (60, 60, 60).
 void ofPrepareFrame();

@@ -1,7 +1,5 @@
 // What the frame loop pays for the performer's gestures and for the Return key, on the real app
 // at the primary monitor's size (run it in an X server of the size to measure).
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "JackReceiver.h"
 #include "JackServer.h"
 #include "ofApp.h"
+#include "ofRecorder.h"
 #include "ofWindow.h"
 
 namespace {
@@ -64,13 +63,13 @@ int main() {
   print("press hook, MIDI half up to the hand-off",
         measure(5000, 50, [&](int i) { app->startNote(i % h); }, drain), "us", 1, "target p50 <= 5 us");
 
-  // Whole frames as the loop runs them; glFinish stands in for the swap, which waits for the
-  // frame's rasterisation.
+  // Whole frames as the loop runs them, waiting until the render thread has shown each.
   auto frame = [&] {
     app->update();
     ofPrepareFrame();
     app->draw();
-    glFinish();
+    ofSubmitFrame();
+    ofFinishDrawing();
   };
   int x = w / 2, y = h / 2;
   auto nextPoint = [&](int i) {
@@ -93,15 +92,15 @@ int main() {
       nextPoint(f * kDragsPerFrame + i);
       app->mouseDragged(x, y, 0);
     }
-    glFinish();
+    ofFinishDrawing();
   }, drain);
   print("drag hook with its drawing, rasterised", {batch.p50 / kDragsPerFrame, batch.p95 / kDragsPerFrame,
-        batch.max / kDragsPerFrame}, "us", 1, "8 drags and glFinish, per drag");
+        batch.max / kDragsPerFrame}, "us", 1, "8 drags and their replay, per drag");
   app->mouseReleased(0, 0, 0);
 
   print("Return key alone (read-back, hand-off, clear)", measure(12, 1, [&](int) {
           app->keyPressed(OF_KEY_RETURN);
-          glFinish();
+          ofFinishDrawing();
         }, [&] { app->snapshots.waitIdle(); frame(); }),
         "ms", 1000, "the key hook and the canvas clear");
   const Figures returnFrame = measure(12, 1, [&](int) {
@@ -112,5 +111,6 @@ int main() {
   print("Return frame less a plain frame", {returnFrame.p50 - plain.p50, returnFrame.p95 - plain.p95,
         returnFrame.max - plain.max}, "ms", 1000, "target p50 <= 16.7 ms at 3840x2160");
   app.reset();
+  ofCloseWindow();
   return 0;
 }

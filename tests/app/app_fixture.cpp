@@ -5,6 +5,7 @@
 
 #include "JackServer.h"
 #include "ofGraphics.h"
+#include "ofRecorder.h"
 #include "ofWindow.h"
 
 JackReceiver& midiReceiver() {
@@ -40,6 +41,7 @@ void AppTest::frame() {
 
 void AppTest::endApp() {
   app->exit();
+  ofFinishDrawing();
   app.reset();
 }
 

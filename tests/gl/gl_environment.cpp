@@ -1,18 +1,32 @@
 #include "gl_environment.h"
 
+#include <gtest/gtest.h>
+
 #include "ofWindow.h"
 
+namespace {
+
+// Closes the window when the tests are over, before the process starts ending.
+class CloseTheWindowAtTheEnd : public testing::Environment {
+public:
+  void TearDown() override { ofCloseWindow(); }
+};
+
+}  // namespace
+
 void ensureTestWindow() {
-  static const bool created = (ofSetupOpenGL(1920, 1080, OF_FULLSCREEN), true);
+  static const bool created = [] {
+    ofSetupOpenGL(1920, 1080, OF_FULLSCREEN);
+    testing::AddGlobalTestEnvironment(new CloseTheWindowAtTheEnd);
+    return true;
+  }();
   (void)created;
 }
 
-PixelGrid::PixelGrid(ofFbo& fbo)
-    : width_(static_cast<int>(fbo.getWidth())), height_(static_cast<int>(fbo.getHeight())) {
-  fbo.begin();
-  fbo.readPixelsBGRA(bgra_);
-  fbo.end();
-}
+PixelGrid::PixelGrid(const ofFbo& fbo)
+    : width_(static_cast<int>(fbo.getWidth())),
+      height_(static_cast<int>(fbo.getHeight())),
+      bgra_(fbo.readPixelsBGRAAndWait()) {}
 
 Rgba PixelGrid::at(int x, int y) const {
   const size_t i = (static_cast<size_t>(y) * width_ + x) * 4;

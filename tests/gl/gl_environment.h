@@ -13,10 +13,10 @@ struct Rgba {
   bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
-// A render target's pixels read back, top row first.
+// A render target's pixels read back, top row first, once everything drawn before is replayed.
 class PixelGrid {
 public:
-  explicit PixelGrid(ofFbo& fbo);
+  explicit PixelGrid(const ofFbo& fbo);
   int width() const { return width_; }
   int height() const { return height_; }
   Rgba at(int x, int y) const;

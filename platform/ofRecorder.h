@@ -1,0 +1,32 @@
+#pragma once
+// The event thread's side of drawing. The thread that runs the app's hooks never touches GL:
+// drawing calls append commands to a list (ofDrawCommands.h), which goes to the render thread
+// (ofRenderThread.h) whole, in the order it was recorded. So a pointer event's MIDI leaves at
+// once, whatever the frame costs to draw.
+//
+// The list is handed over
+//   - at the end of each frame's draw hook (ofSubmitFrame), to be replayed and shown;
+//   - at a read-back, so the pixels are on their way as soon as the renderer is free;
+//   - when it outgrows a bound between frames (a flood of pointer events while the renderer
+//     falls behind): nothing is dropped and the event thread never waits, the replay catches up.
+// All of these are called on the event thread only.
+#include "ofDrawCommands.h"
+
+class ofRenderThread;
+
+// The renderer lists go to; null drops them (their read-backs deliver no pixels).
+void ofAttachRenderThread(ofRenderThread* renderer);
+
+// The surface, view and style that a command recorded now draws with.
+ofDrawState ofRecordingState();
+void ofRecord(ofDrawCommand command);
+// A new render target's id, never 0 (the window) and never reused.
+unsigned int ofNewRenderTargetId();
+
+// Hands the list over as a frame: replayed, then shown.
+void ofSubmitFrame();
+// Hands over what has been recorded, without showing it.
+void ofFlushDrawing();
+// Hands over what has been recorded and waits until the render thread has replayed it all:
+// for the end of the program, tests and tools, never for a frame.
+void ofFinishDrawing();

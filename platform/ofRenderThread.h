@@ -1,0 +1,68 @@
+#pragma once
+// The render thread: it owns the GL context and replays recorded command lists (ofRecorder.h)
+// in the order they were submitted. A list that ends a frame is followed by the buffer swap,
+// which vertical sync paces; then the thread says the frame is shown, so the event thread can
+// record the next one. At most one frame is in flight, so drawing adds no latency of its own,
+// and the event thread never waits on the GPU.
+//
+// It runs below normal priority: a software renderer takes every core it can, and the threads
+// that carry input and MIDI must win against it.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ofDrawCommands.h"
+
+class ofRenderContext;
+
+class ofRenderThread {
+public:
+  // Made on the render thread; null with `error` when no context can be had.
+  using ContextMaker = std::function<std::unique_ptr<ofRenderContext>(std::string& error)>;
+
+  ofRenderThread() = default;
+  ~ofRenderThread();
+  ofRenderThread(const ofRenderThread&) = delete;
+  ofRenderThread& operator=(const ofRenderThread&) = delete;
+
+  // Starts the thread and waits until it has its context and has checked that it can draw.
+  // `frameShown` runs on the render thread after each frame's swap. Returns "" when the
+  // thread is drawing, else why it cannot (the thread has then ended).
+  std::string start(ContextMaker makeContext, std::function<void()> frameShown);
+
+  void submit(ofCommandList commands, bool endsFrame);
+  // An empty list that keeps the capacity of one already replayed.
+  ofCommandList takeEmptyList();
+  // True from the submission of a frame until it has been shown.
+  bool frameInFlight() const { return frameInFlight_.load(std::memory_order_acquire); }
+  // Blocks until everything submitted has been replayed.
+  void waitIdle();
+  // Replays what is still queued, deletes the GL objects, releases the context and ends the
+  // thread. Safe to call more than once.
+  void stop();
+
+private:
+  struct Batch {
+    ofCommandList commands;
+    bool endsFrame;
+  };
+
+  void run(ContextMaker makeContext, std::function<void()> frameShown);
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable idle_;
+  std::deque<Batch> queue_;
+  std::vector<ofCommandList> emptyLists_;
+  bool replaying_ = false;
+  bool stopping_ = false;
+  bool running_ = false;
+  std::atomic<bool> frameInFlight_{false};
+  std::thread thread_;
+};
