@@ -98,6 +98,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   if (!glfwInit()) fail("cannot open the display: " + lastGlfwError);
 
   state.mode = mode;
+  state.input = ofInputNormaliser{};
   if (mode == OF_FULLSCREEN) {
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
