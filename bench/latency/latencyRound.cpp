@@ -1,0 +1,64 @@
+#include "latencyRound.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "gesture_note.h"
+#include "monotonicClock.h"
+#include "processCpu.h"
+#include "programSession.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kMovesPerStroke = 50;
+constexpr int kShortestPauseUs = 20000;
+constexpr int kLongestPauseUs = 60000;
+// A move that has not arrived by then is lost; frames of the old design at 3840x2160 reach
+// 100 ms and more.
+constexpr auto kArrivalTimeout = 3s;
+// Lets the pointer's move to the press position reach the program before the press.
+constexpr auto kBeforePress = 30ms;
+
+Stroke playStroke(int x, int pressY, int count, XTestInjector& injector, MidiLog& midi, std::mt19937& random) {
+  std::uniform_int_distribution<int> pauseUs(kShortestPauseUs, kLongestPauseUs);
+  injector.moveTo(x, pressY);
+  std::this_thread::sleep_for(kBeforePress);
+  Stroke stroke;
+  const std::size_t mark = midi.size();
+  stroke.begin = injector.pressButton();
+  if (!midi.waitFor(kNoteOn, 1, mark, kArrivalTimeout)) throw std::runtime_error("a press played no note within 3 s");
+  for (int i = 1; i <= count; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+    const int y = pressY - i;
+    stroke.moves.push_back({bendFromDrag(pressY, y), injector.moveTo(x, y)});
+  }
+  // The press sent the centre bend; the moves' bends follow. A bend still missing is lost.
+  midi.waitFor(kPitchBend, static_cast<std::size_t>(count) + 1, mark, kArrivalTimeout);
+  injector.releaseButton();
+  if (!midi.waitFor(kNoteOff, 1, mark, kArrivalTimeout)) throw std::runtime_error("a release ended no note within 3 s");
+  stroke.end = monotonicNanos();
+  return stroke;
+}
+
+}  // namespace
+
+LatencyRound runLatencyRound(const std::string& program, const std::string& scratchStem, int moves,
+                             XTestInjector& injector, MidiLog& midi, std::mt19937& random) {
+  ProgramSession session(program, scratchStem, injector, midi);
+  LatencyRound round;
+  const int x = injector.width() / 2;
+  const int pressY = injector.height() / 2 + kMovesPerStroke / 2;
+  const double cpuBefore = processCpuSeconds(session.pid());
+  round.begin = monotonicNanos();
+  for (int played = 0; played < moves; played += kMovesPerStroke) {
+    round.strokes.push_back(playStroke(x, pressY, std::min(kMovesPerStroke, moves - played), injector, midi, random));
+  }
+  round.end = monotonicNanos();
+  round.cpuSeconds = processCpuSeconds(session.pid()) - cpuBefore;
+  round.received = midi.bends();
+  round.stamped = session.end(round.stamps);
+  return round;
+}
