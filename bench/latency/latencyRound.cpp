@@ -1,6 +1,8 @@
 #include "latencyRound.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -43,6 +45,23 @@ Stroke playStroke(int x, int pressY, int count, XTestInjector& injector, MidiLog
   return stroke;
 }
 
+// One line a move, "stroke bend moved hook received", times in CLOCK_MONOTONIC nanoseconds
+// and -1 for never, for a look at a round's outliers and losses.
+void writeMoves(const std::string& path, const LatencyRound& round) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return;
+  const std::vector<TimedBend> noStamps;
+  for (std::size_t s = 0; s < round.strokes.size(); ++s) {
+    const Stroke& stroke = round.strokes[s];
+    const std::vector<Arrival> arrivals = arrivalsOf(stroke, round.stamped ? round.stamps.drags : noStamps, round.received);
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+      std::fprintf(file, "%zu %d %" PRId64 " %" PRId64 " %" PRId64 "\n", s, stroke.moves[i].bend, stroke.moves[i].at,
+                   arrivals[i].hook, arrivals[i].receiver);
+    }
+  }
+  std::fclose(file);
+}
+
 }  // namespace
 
 LatencyRound runLatencyRound(const std::string& program, const std::string& scratchStem, int moves,
@@ -60,5 +79,6 @@ LatencyRound runLatencyRound(const std::string& program, const std::string& scra
   round.cpuSeconds = processCpuSeconds(session.pid()) - cpuBefore;
   round.received = midi.bends();
   round.stamped = session.end(round.stamps);
+  writeMoves(scratchStem + ".moves", round);
   return round;
 }

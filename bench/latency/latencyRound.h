@@ -21,6 +21,6 @@ struct LatencyRound {
 };
 
 // Throws std::runtime_error when the program does not start, a press plays no note or a
-// release ends none, or the program does not end.
+// release ends none, or the program does not end. Every move's times go to STEM.moves.
 LatencyRound runLatencyRound(const std::string& program, const std::string& scratchStem, int moves,
                              XTestInjector& injector, MidiLog& midi, std::mt19937& random);

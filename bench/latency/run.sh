@@ -16,7 +16,8 @@
 #
 # Sample sizes, from the environment: LATENCY_ROUNDS (5 a design and size), LATENCY_MOVES (100
 # a round), LATENCY_SILENCE_ROUNDS (4, two drags each), LATENCY_REFERENCE (1; 0 skips the
-# non-realtime run).
+# non-realtime run). LATENCY_KEEP=DIR keeps every round's raw files there (STEM.moves: each
+# move's times; STEM.stamps, STEM.out, STEM.err: the program's stamps and output).
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 
@@ -50,7 +51,8 @@ programs=(--floor "$bin/bench_latency_floor" --current "$(program_in "$1")")
 [ $# -eq 2 ] && programs+=(--baseline "$(program_in "$2")")
 
 out="$(mktemp -d)"
-trap 'cleanup; rm -rf "$out"' EXIT
+keep="${LATENCY_KEEP:-}"
+trap 'cleanup; if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$out"/. "$keep"/; fi; rm -rf "$out"' EXIT
 
 # start_latency_jack NAME JACKD_OPTIONS...: a private JACK server on the dummy driver at 48 kHz
 # and 64 frames a period; exports JACK_DEFAULT_SERVER.
