@@ -9,8 +9,9 @@
 #include "stampLog.h"
 
 struct Move {
-  int bend;    // the value the program sends for it
-  int64_t at;  // when the X server had made the event
+  int bend;           // the value the program sends for it
+  int64_t at;         // when the X server had made the event (after XSync)
+  int64_t requested;  // when the injector sent the request: the event is no earlier
 };
 
 struct Stroke {

@@ -81,14 +81,15 @@ void ProgramSession::tapUntilHeard() {
   midi_.clear();
 }
 
-bool ProgramSession::end(Stamps& stamps) {
+ProgramSession::Ending ProgramSession::end(Stamps& stamps) {
   injector_.tapKey(XK_Escape);
   const ExitStatus status = child_->waitForExit(kEndTimeout);
   if (status.timedOut) fail("the program did not end within 30 s of Escape");
-  if (!status.exited || status.code != 0) fail("the program ended with " + status.describe());
+  Ending ending;
+  if (!status.exited || status.code != 0) ending.problem = status.describe();
+  if (!std::ifstream(stem_ + ".stamps")) return ending;
   std::string error;
-  std::ifstream probe(stem_ + ".stamps");
-  if (!probe) return false;
   if (!readStamps(stem_ + ".stamps", stamps, error)) throw std::runtime_error(error);
-  return true;
+  ending.stamped = true;
+  return ending;
 }

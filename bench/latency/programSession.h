@@ -24,9 +24,14 @@ public:
 
   pid_t pid() const { return child_->pid(); }
 
-  // Escape, then a bounded wait for the exit. True with `stamps` filled when the program wrote
-  // stamps (the plain program writes none). Throws std::runtime_error when it does not end.
-  bool end(Stamps& stamps);
+  struct Ending {
+    bool stamped = false;  // the program wrote stamps (the plain program writes none)
+    std::string problem;   // how it ended when that was not a clean exit: "killed by signal ..."
+  };
+  // Escape, then a bounded wait for the exit; `stamps` gets what the program wrote. A program
+  // that crashed on its way out has still measured what it measured, so only one that does not
+  // end throws std::runtime_error.
+  Ending end(Stamps& stamps);
 
 private:
   void waitForWindow();

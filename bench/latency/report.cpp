@@ -39,8 +39,11 @@ void verdict(const std::string& size, const std::string& text, bool met, const s
 std::string receiverCell(const DesignFigures& d) {
   if (!d.anyRound) return "no round completed";
   std::string cell = distributionCell(d.moveToReceiverMs) + " (lost " + std::to_string(d.lost) + " of " +
-                     std::to_string(d.moves) + ")";
+                     std::to_string(d.moves);
+  if (d.notesLost > 0) cell += "; " + std::to_string(d.notesLost) + " of " + std::to_string(2 * d.presses) + " notes";
+  cell += ")";
   if (d.failedRounds > 0) cell += " [" + std::to_string(d.failedRounds) + " rounds failed]";
+  if (d.badEndings > 0) cell += " [" + std::to_string(d.badEndings) + " rounds ended in a crash]";
   return cell;
 }
 
@@ -49,6 +52,7 @@ std::string hookCell(const DesignFigures& d, const std::vector<double>& values, 
   if (!d.stamped) return "no stamps (a build without midicanvas_stamped)";
   std::string cell = distributionCell(values);
   if (showUnhooked && d.unhooked > 0) cell += " (" + std::to_string(d.unhooked) + " never at the hook)";
+  if (showUnhooked && d.hookedBeforeSync > 0) cell += " (" + std::to_string(d.hookedBeforeSync) + " before the XSync)";
   return cell;
 }
 
@@ -97,6 +101,10 @@ void printRows(const DesignFigures& floor, const std::vector<const DesignFigures
   for (const DesignFigures* d : all) {
     row("hook -> receiver, ms: p50 / p90 / p99 / max", *d, hookCell(*d, d->hookToReceiverMs, false),
         d == &floor ? "the MIDI kit and JACK alone" : "");
+  }
+  for (const DesignFigures* d : all) {
+    row("the injector's XSync round trip for a move (how late a move's stamp may be), ms", *d,
+        d->anyRound ? distributionCell(d->xSyncMs) : "no round completed", "");
   }
   for (const DesignFigures* d : programs) {
     row("frame time during the strokes, ms: p50 / p99; frame rate", *d, frameCell(*d), "no worse than today");

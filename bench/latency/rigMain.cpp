@@ -5,8 +5,9 @@
 //   bench_latency_rig --scratch DIR --floor PROGRAM --current PROGRAM [--baseline PROGRAM]
 //                     [--rounds N] [--moves N] [--silence-rounds N] [--seed N]
 //
-// Needs DISPLAY and JACK_DEFAULT_SERVER. Prints report.h's rows on standard output and one
-// line per failed round on standard error; exits with 1 when a round failed, 2 on bad use.
+// Needs DISPLAY and JACK_DEFAULT_SERVER. Prints report.h's rows on standard output, and on
+// standard error one line per round that failed (left out of the figures) or whose program
+// did not end cleanly (kept); exits with 1 after either, 2 on bad use.
 #include <pthread.h>
 #include <sched.h>
 
@@ -110,28 +111,40 @@ int main(int argc, char** argv) {
     if (options.programs.count("baseline") != 0) order.push_back("baseline");
     std::map<std::string, DesignFigures> figures;
     for (const std::string& name : order) figures[name].name = name;
-    bool anyFailed = false;
+    bool anyProblem = false;
     auto attempt = [&](const std::string& name, int round, const char* kind, auto&& measure) {
       try {
-        measure(options.programs.at(name), options.scratch + "/" + kind + "-" + name + "-" + std::to_string(round));
+        const std::string endProblem =
+            measure(options.programs.at(name), options.scratch + "/" + kind + "-" + name + "-" + std::to_string(round));
+        if (!endProblem.empty()) {
+          std::fprintf(stderr, "bench_latency_rig: %s round %d of %s: the program ended with %s; its figures are kept\n",
+                       kind, round + 1, name.c_str(), endProblem.c_str());
+          anyProblem = true;
+        }
       } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_latency_rig: %s round %d of %s failed: %s\n", kind, round + 1, name.c_str(), e.what());
         ++figures[name].failedRounds;
-        anyFailed = true;
+        anyProblem = true;
+        // A round that failed mid-stroke must not leave the button held for the next program.
+        injector.releaseButton();
         midi.clear();
       }
     };
     for (int round = 0; round < options.rounds; ++round) {
       for (const std::string& name : order) {
         attempt(name, round, "latency", [&](const std::string& program, const std::string& stem) {
-          figures[name].add(runLatencyRound(program, stem, options.moves, injector, midi, random));
+          const LatencyRound measured = runLatencyRound(program, stem, options.moves, injector, midi, random);
+          figures[name].add(measured);
+          return measured.endProblem;
         });
       }
     }
     for (int round = 0; round < options.silenceRounds; ++round) {
       for (const std::string& name : order) {
         attempt(name, round, "silence", [&](const std::string& program, const std::string& stem) {
-          figures[name].add(runSilenceRound(program, stem, round % 2 == 1, injector, midi));
+          const SilenceRound measured = runSilenceRound(program, stem, round % 2 == 1, injector, midi);
+          figures[name].add(measured);
+          return measured.endProblem;
         });
       }
     }
@@ -140,7 +153,7 @@ int main(int argc, char** argv) {
     if (figures.count("baseline") != 0) programs.push_back(&figures["baseline"]);
     const std::string size = std::to_string(injector.width()) + "x" + std::to_string(injector.height());
     printReport(size, figures["floor"], programs, options.silenceRounds > 0);
-    return anyFailed ? 1 : 0;
+    return anyProblem ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_latency_rig: %s\n", e.what());
     return 1;

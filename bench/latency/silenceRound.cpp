@@ -97,14 +97,14 @@ private:
 
 }  // namespace
 
-std::vector<SilenceDrag> runSilenceRound(const std::string& program, const std::string& scratchStem, bool returnFirst,
-                                         XTestInjector& injector, MidiLog& midi) {
+SilenceRound runSilenceRound(const std::string& program, const std::string& scratchStem, bool returnFirst,
+                             XTestInjector& injector, MidiLog& midi) {
   const NewFilesRemover remover(fs::path(program).parent_path() / "data");
   ProgramSession session(program, scratchStem, injector, midi);
-  std::vector<SilenceDrag> drags;
-  drags.push_back(playDrag(returnFirst, injector, midi));
-  drags.push_back(playDrag(!returnFirst, injector, midi));
+  SilenceRound round;
+  round.drags.push_back(playDrag(returnFirst, injector, midi));
+  round.drags.push_back(playDrag(!returnFirst, injector, midi));
   Stamps ignored;
-  session.end(ignored);
-  return drags;
+  round.endProblem = session.end(ignored).problem;
+  return round;
 }

@@ -17,7 +17,12 @@ struct SilenceDrag {
   double longestMoveGapMs;
 };
 
+struct SilenceRound {
+  std::vector<SilenceDrag> drags;
+  std::string endProblem;  // how the program ended when that was not a clean exit
+};
+
 // The drag with Return comes first when `returnFirst`. What the round saved is deleted from
 // the data folder beside `program`. Throws std::runtime_error as runLatencyRound does.
-std::vector<SilenceDrag> runSilenceRound(const std::string& program, const std::string& scratchStem, bool returnFirst,
-                                         XTestInjector& injector, MidiLog& midi);
+SilenceRound runSilenceRound(const std::string& program, const std::string& scratchStem, bool returnFirst,
+                             XTestInjector& injector, MidiLog& midi);

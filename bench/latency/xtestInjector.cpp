@@ -40,7 +40,8 @@ int64_t XTestInjector::sync() {
   return monotonicNanos();
 }
 
-int64_t XTestInjector::moveTo(int x, int y) {
+int64_t XTestInjector::moveTo(int x, int y, int64_t* requested) {
+  if (requested != nullptr) *requested = monotonicNanos();
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
   return sync();
 }

@@ -2,7 +2,8 @@
 // The performer's hand: pointer and key events made by the X server itself through the XTest
 // extension, so the program receives them exactly as it receives a real mouse's. Each call
 // returns once the server has processed the event (XSync), with the CLOCK_MONOTONIC time read
-// right after: the moment the event exists for the program.
+// right after: the moment the event exists for the program. A busy X server may hand the event
+// to the program before it answers the XSync, so moveTo also says when the request was sent.
 #include <cstdint>
 
 typedef struct _XDisplay Display;
@@ -18,7 +19,8 @@ public:
   int width() const { return width_; }
   int height() const { return height_; }
 
-  int64_t moveTo(int x, int y);
+  // The time after XSync; `requested`, when given, gets the time before the request went out.
+  int64_t moveTo(int x, int y, int64_t* requested = nullptr);
   int64_t pressButton();
   int64_t releaseButton();
   // Press and release of the key that types the X keysym (XK_Return, XK_Escape).
