@@ -1,6 +1,7 @@
 #include "stampedApp.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "gesture_note.h"
 
