@@ -60,7 +60,7 @@ for size in 1920x1080 3840x2160; do
 done
 
 field() { awk -v k="$2" '{for (i = 1; i < NF; i++) if ($i == k) {print $(i + 1); exit}}' "$1"; }
-hook() { grep "$2" "$out/app-$1.txt" | sed -E 's/.*p50 +([0-9.]+) (us|ms) +p95 +([0-9.]+).*/\1 \2 (p95 \3)/'; }
+hook() { grep "$2" "$out/app-$1.txt" | sed -E 's/.*p50 +(-?[0-9.]+) (us|ms) +p95 +(-?[0-9.]+).*/\1 \2 (p95 \3)/'; }
 png() { grep "^$1 *$2" "$out/png.txt" | head -1 | awk '{printf "%s ms, %s bytes", $(NF-4), $(NF-2)}'; }
 
 echo
