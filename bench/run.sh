@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints the figures of midicanvas in one table: pointer-hook costs,
 # MIDI latency and loss, PNG encoding against FreeImage, the Return frame, start-up time and
-# memory at 1920x1080 and 3840x2160. Each size runs in a virtual X server of its own.
+# memory at 1920x1080 and 3840x2160; then the input-to-MIDI latency benchmark's table
+# (bench/latency/run.sh, which measures on servers of its own). Each size runs in a virtual X
+# server of its own.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
 
@@ -43,6 +45,10 @@ start_and_measure() {
   echo "$size startup_ms $(( (end - start) / 1000000 )) peak_rss_mib $(( hwm / 1024 ))"
 }
 
+log "input-to-MIDI latency"
+latency_status=0
+"$ROOT/bench/latency/run.sh" "$ROOT/build-bench" >"$out/latency.txt" || latency_status=$?
+
 free_stale_jack_entries
 start_jack "midicanvas-bench-$$"
 for size in 1920x1080 3840x2160; do
@@ -54,7 +60,7 @@ for size in 1920x1080 3840x2160; do
 done
 
 field() { awk -v k="$2" '{for (i = 1; i < NF; i++) if ($i == k) {print $(i + 1); exit}}' "$1"; }
-hook() { grep "$2" "$out/app-$1.txt" | sed -E 's/.*p50 +([0-9.]+) (us|ms) +p95 +([0-9.]+).*/\1 \2 (p95 \3)/'; }
+hook() { grep "$2" "$out/app-$1.txt" | sed -E 's/.*p50 +(-?[0-9.]+) (us|ms) +p95 +(-?[0-9.]+).*/\1 \2 (p95 \3)/'; }
 png() { grep "^$1 *$2" "$out/png.txt" | head -1 | awk '{printf "%s ms, %s bytes", $(NF-4), $(NF-2)}'; }
 
 echo
@@ -77,3 +83,6 @@ echo "MIDI kit (private JACK server, dummy driver, -p 256 at 48 kHz):"
 sed 's/^/  /' "$out/midi.txt" | grep -E "send call|send to receiver"
 echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), Mesa llvmpipe in Xvfb"
+echo
+cat "$out/latency.txt"
+[ "$latency_status" -eq 0 ] || echo "The latency benchmark reported failed rounds (its log lines are above); its figures leave them out."

@@ -1,0 +1,14 @@
+#pragma once
+// Order statistics of a sample, by nearest rank: p99 of 400 values is the 396th smallest.
+#include <cstddef>
+#include <vector>
+
+struct Distribution {
+  std::size_t count = 0;
+  double p50 = 0, p90 = 0, p99 = 0, max = 0;
+};
+
+Distribution distributionOf(std::vector<double> values);
+
+// The value at fraction `p` (0 < p <= 1) of sorted, non-empty `values`.
+double nearestRank(const std::vector<double>& sorted, double p);

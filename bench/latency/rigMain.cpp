@@ -1,0 +1,161 @@
+// The latency rig: injects pointer moves with XTest, receives the program's MIDI on JACK, and
+// measures programs in alternating rounds (floor, current, baseline, floor, current, ...) in
+// one X server and one JACK server, so the machine's noise falls on every design alike.
+//
+//   bench_latency_rig --scratch DIR --floor PROGRAM --current PROGRAM [--baseline PROGRAM]
+//                     [--rounds N] [--moves N] [--silence-rounds N] [--seed N]
+//
+// Needs DISPLAY and JACK_DEFAULT_SERVER. Prints report.h's rows on standard output, and on
+// standard error one line per round that failed (left out of the figures) or whose program
+// did not end cleanly (kept); exits with 1 after either, 2 on bad use.
+#include <pthread.h>
+#include <sched.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "JackReceiver.h"
+#include "designFigures.h"
+#include "monotonicClock.h"
+#include "report.h"
+
+namespace {
+
+struct Options {
+  std::string scratch;
+  std::map<std::string, std::string> programs;  // floor, current, baseline
+  int rounds = 5;
+  int moves = 100;
+  int silenceRounds = 0;
+  unsigned seed = 1;
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "bench_latency_rig: %s\n"
+               "usage: bench_latency_rig --scratch DIR --floor PROGRAM --current PROGRAM [--baseline PROGRAM]\n"
+               "                         [--rounds N] [--moves N] [--silence-rounds N] [--seed N]\n",
+               problem.c_str());
+  std::exit(2);
+}
+
+int count(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > 100000) usage("not a count: " + text);
+  return static_cast<int>(value);
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc) usage(flag + " needs a value");
+    const std::string value = argv[i + 1];
+    if (flag == "--scratch") o.scratch = value;
+    else if (flag == "--floor" || flag == "--current" || flag == "--baseline") o.programs[flag.substr(2)] = value;
+    else if (flag == "--rounds") o.rounds = count(value);
+    else if (flag == "--moves") o.moves = count(value);
+    else if (flag == "--silence-rounds") o.silenceRounds = count(value);
+    else if (flag == "--seed") o.seed = static_cast<unsigned>(count(value));
+    else usage("unknown option " + flag);
+  }
+  if (o.scratch.empty() || o.programs.count("floor") == 0 || o.programs.count("current") == 0) {
+    usage("--scratch, --floor and --current are needed");
+  }
+  return o;
+}
+
+// The receiver's stamps come from steady_clock, the injector's from CLOCK_MONOTONIC: they
+// must be one clock.
+void checkClocks() {
+  const int64_t a = monotonicNanos();
+  const int64_t b = monotonicNanos(std::chrono::steady_clock::now());
+  if (b - a < 0 || b - a > 1000000) {
+    std::fprintf(stderr, "bench_latency_rig: steady_clock is not CLOCK_MONOTONIC here; the figures would be wrong\n");
+    std::exit(1);
+  }
+}
+
+// A stamp read late, after the injector lost the processor to the renderer, would shorten the
+// latency; realtime scheduling keeps it prompt. The lowest realtime priority, under JACK's and
+// the program's MIDI thread, and not passed on to the programs the rig starts.
+void raiseInjectorPriority() {
+  sched_param param{};
+  param.sched_priority = 1;
+  if (pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) != 0) {
+    std::fprintf(stderr, "bench_latency_rig: no realtime priority for the injector; its stamps may come late\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  checkClocks();
+  try {
+    XTestInjector injector;
+    JackReceiver receiver("", "mc-latency-receiver");
+    // After the receiver's helper threads exist, so they keep their own scheduling.
+    raiseInjectorPriority();
+    MidiLog midi(receiver);
+    std::mt19937 random(options.seed);
+
+    std::vector<std::string> order = {"floor", "current"};
+    if (options.programs.count("baseline") != 0) order.push_back("baseline");
+    std::map<std::string, DesignFigures> figures;
+    for (const std::string& name : order) figures[name].name = name;
+    bool anyProblem = false;
+    auto attempt = [&](const std::string& name, int round, const char* kind, auto&& measure) {
+      try {
+        const std::string endProblem =
+            measure(options.programs.at(name), options.scratch + "/" + kind + "-" + name + "-" + std::to_string(round));
+        if (!endProblem.empty()) {
+          std::fprintf(stderr, "bench_latency_rig: %s round %d of %s: the program ended with %s; its figures are kept\n",
+                       kind, round + 1, name.c_str(), endProblem.c_str());
+          anyProblem = true;
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_latency_rig: %s round %d of %s failed: %s\n", kind, round + 1, name.c_str(), e.what());
+        ++figures[name].failedRounds;
+        anyProblem = true;
+        // A round that failed mid-stroke must not leave the button held for the next program.
+        injector.releaseButton();
+        midi.clear();
+      }
+    };
+    for (int round = 0; round < options.rounds; ++round) {
+      for (const std::string& name : order) {
+        attempt(name, round, "latency", [&](const std::string& program, const std::string& stem) {
+          const LatencyRound measured = runLatencyRound(program, stem, options.moves, injector, midi, random);
+          figures[name].add(measured);
+          return measured.endProblem;
+        });
+      }
+    }
+    for (int round = 0; round < options.silenceRounds; ++round) {
+      for (const std::string& name : order) {
+        attempt(name, round, "silence", [&](const std::string& program, const std::string& stem) {
+          const SilenceRound measured = runSilenceRound(program, stem, round % 2 == 1, injector, midi);
+          figures[name].add(measured);
+          return measured.endProblem;
+        });
+      }
+    }
+
+    std::vector<const DesignFigures*> programs = {&figures["current"]};
+    if (figures.count("baseline") != 0) programs.push_back(&figures["baseline"]);
+    const std::string size = std::to_string(injector.width()) + "x" + std::to_string(injector.height());
+    printReport(size, figures["floor"], programs, options.silenceRounds > 0);
+    return anyProblem ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_latency_rig: %s\n", e.what());
+    return 1;
+  }
+}
