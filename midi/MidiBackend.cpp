@@ -69,7 +69,15 @@ MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<JackSer
   }
 }
 
-MidiBackend::~MidiBackend() = default;
+MidiBackend::~MidiBackend() {
+  // The end of the program is where a hanging note matters most: the last messages reach the
+  // receivers before the port goes, as at a port change. RtMidi's JACK destructor then frees
+  // the buffer that its process callback reads without stopping the callback; once two more
+  // cycles have begun after the close, no callback touches it any more.
+  close();
+  if (out_ && !serverStopped()) waitForCycle(currentCycle() + 2);
+  out_.reset();
+}
 
 void MidiBackend::onLibraryError(int, const std::string& text, void* self) {
   static_cast<MidiBackend*>(self)->lastError_ = text;
