@@ -31,7 +31,7 @@ protected:
   // The kit's index of the receiver's input port 0 or 1.
   unsigned int indexOf(int receiverPort) {
     const std::string wanted = receiver_->portName(receiverPort);
-    const int count = out_->getNumOutPorts();
+    const int count = out_->getNumOutPorts().value_or(0);
     for (int i = 0; i < count; ++i) {
       if (out_->getOutPortName(static_cast<unsigned int>(i)) == wanted) return static_cast<unsigned int>(i);
     }

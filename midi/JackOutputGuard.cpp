@@ -1,0 +1,112 @@
+#include "JackOutputGuard.h"
+
+#include <chrono>
+#include <thread>
+
+#include "JackServerWatch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kServerStopped = "the JACK server has stopped";
+const char* const kServerStalled = "the JACK server has stalled";
+// Messages written between two cycles of our watch client can reach one period's buffer
+// together with the previous batch, so each batch stays well below half of it.
+constexpr int kMessagesPerCycle = 32;
+// Far longer than a cycle is ever late on a busy machine (tens of milliseconds without
+// realtime scheduling), short enough that a stalled server holds nothing up for long.
+constexpr auto kStallTime = std::chrono::milliseconds(200);
+constexpr auto kPollInterval = std::chrono::microseconds(250);
+
+}  // namespace
+
+std::unique_ptr<JackOutputGuard> JackOutputGuard::connect(const std::string& clientName,
+                                                          std::function<void()> onStopped) {
+  std::unique_ptr<JackServerWatch> watch = JackServerWatch::connect(clientName, std::move(onStopped));
+  if (!watch) return nullptr;
+  return std::unique_ptr<JackOutputGuard>(new JackOutputGuard(std::move(watch)));
+}
+
+JackOutputGuard::JackOutputGuard(std::unique_ptr<JackServerWatch> watch) : watch_(std::move(watch)) {}
+
+JackOutputGuard::~JackOutputGuard() = default;
+
+bool JackOutputGuard::systemStopped() const { return watch_->serverStopped(); }
+
+std::string JackOutputGuard::stopReason() const { return kServerStopped; }
+
+std::string JackOutputGuard::warning() const {
+  if (watch_->serverIsRealtime()) return "";
+  // Without realtime scheduling a busy machine makes clients late; the server then drops what
+  // a late sender wrote for that cycle, and hands a late receiver a cycle's messages twice or
+  // not at all.
+  return "the JACK server does not run in realtime mode; on a busy machine it loses MIDI messages of clients "
+         "that are late (start jackd with --realtime)";
+}
+
+bool JackOutputGuard::beforeOpen(std::string& error) {
+  if (!systemStopped()) return true;
+  error = kServerStopped;
+  return false;
+}
+
+void JackOutputGuard::afterOpen() { connectedFromCycle_ = watch_->cycles() + 2; }
+
+bool JackOutputGuard::beforeSend(std::string& error) {
+  if (systemStopped()) return refuse(error);
+  if (stalledAtCycle_) {
+    if (watch_->cycles() == *stalledAtCycle_) return refuse(error);
+    stalledAtCycle_.reset();
+  }
+  if (connectedFromCycle_) {
+    const std::uint64_t connected = *connectedFromCycle_;
+    connectedFromCycle_.reset();
+    if (!waitForCycle(connected)) return refuse(error);
+  }
+  if (watch_->cycles() != cycle_) {
+    cycle_ = watch_->cycles();
+    sentThisCycle_ = 0;
+  }
+  // Only a flood waits here (a stall's backlog, the last messages at the end); a performance
+  // sends a few messages a cycle.
+  if (sentThisCycle_ >= kMessagesPerCycle) {
+    if (!waitForCycle(cycle_ + 1)) return refuse(error);
+    cycle_ = watch_->cycles();
+    sentThisCycle_ = 0;
+  }
+  ++sentThisCycle_;
+  sentSinceDelivered_ = true;
+  return true;
+}
+
+void JackOutputGuard::beforeClose() {
+  // Two more cycles after the last message and the receivers have read it.
+  if (!sentSinceDelivered_) return;
+  sentSinceDelivered_ = false;
+  waitForCycle(watch_->cycles() + 2);
+}
+
+bool JackOutputGuard::waitForCycle(std::uint64_t cycle) {
+  std::uint64_t seen = watch_->cycles();
+  auto lastProgress = Clock::now();
+  while (seen < cycle) {
+    if (systemStopped()) return false;
+    if (Clock::now() - lastProgress > kStallTime) {
+      stalledAtCycle_ = seen;
+      return false;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+    const std::uint64_t now = watch_->cycles();
+    if (now != seen) {
+      seen = now;
+      lastProgress = Clock::now();
+    }
+  }
+  return true;
+}
+
+bool JackOutputGuard::refuse(std::string& error) {
+  error = systemStopped() ? kServerStopped : kServerStalled;
+  return false;
+}
