@@ -38,11 +38,11 @@ std::string JackOutputGuard::stopReason() const { return kServerStopped; }
 
 std::string JackOutputGuard::warning() const {
   if (watch_->serverIsRealtime()) return "";
-  // Without realtime scheduling a busy machine makes clients late; the server then drops what
-  // a late sender wrote for that cycle, and hands a late receiver a cycle's messages twice or
-  // not at all.
-  return "the JACK server does not run in realtime mode; on a busy machine it loses MIDI messages of clients "
-         "that are late (start jackd with --realtime)";
+  // Without realtime scheduling a busy machine makes clients late: a synchronous server then
+  // delays its cycles, an asynchronous one drops what a late sender wrote for that cycle and
+  // hands a late receiver a cycle's messages twice or not at all.
+  return "the JACK server does not run in realtime mode: on a busy machine MIDI messages may arrive late or "
+         "be lost (start jackd with --realtime)";
 }
 
 bool JackOutputGuard::beforeOpen(std::string& error) {
@@ -84,6 +84,12 @@ void JackOutputGuard::beforeClose() {
   // Two more cycles after the last message and the receivers have read it.
   if (!sentSinceDelivered_) return;
   sentSinceDelivered_ = false;
+  waitForCycle(watch_->cycles() + 2);
+}
+
+void JackOutputGuard::beforeRelease() {
+  // A callback that read the port before it closed is over once two more cycles have begun;
+  // later ones find no port and touch nothing.
   waitForCycle(watch_->cycles() + 2);
 }
 

@@ -7,7 +7,10 @@
 //   graph only at a later cycle; what the port carries before then reaches nobody.
 // - Its close unregisters the port as soon as its last cycle has taken the messages, while the
 //   receivers may not have read them yet in that cycle.
-// All three wait on the process cycles that our own watch client counts, each a bounded time:
+// - Its destructor frees the buffer that its process callback reads without stopping the
+//   callback first, so a callback that began before the port closed can read freed memory
+//   (the program crashed at exit now and then).
+// All four wait on the process cycles that our own watch client counts, each a bounded time:
 // a server that runs no cycle for a while has stalled, and a stalled server must not hold up
 // the messages and commands behind it.
 #include <cstdint>
@@ -34,6 +37,7 @@ public:
   void afterOpen() override;
   bool beforeSend(std::string& error) override;
   void beforeClose() override;
+  void beforeRelease() override;
 
 private:
   explicit JackOutputGuard(std::unique_ptr<JackServerWatch> watch);

@@ -32,7 +32,11 @@ MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOut
   if (out_) out_->setErrorCallback(onLibraryError, this);
 }
 
-MidiBackend::~MidiBackend() { close(); }
+MidiBackend::~MidiBackend() {
+  const bool releasingOpenPort = out_ && portOpen_ && !systemStopped();
+  close();
+  if (releasingOpenPort) guard_->beforeRelease();
+}
 
 void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text, void* self) {
   // A warning leaves the call's outcome as it is: it is told, not returned as the call's error.

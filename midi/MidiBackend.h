@@ -19,7 +19,8 @@ public:
   static std::unique_ptr<MidiBackend> choose(const std::string& clientName, std::function<void()> onSystemStopped);
   // No MIDI system: no ports, every open fails.
   static std::unique_ptr<MidiBackend> none();
-  // Closes the port through close(), so what was sent is delivered first.
+  // Closes the port through close(), so what was sent is delivered first, and lets the MIDI
+  // system finish with it before RtMidi's output goes.
   ~MidiBackend();
   MidiBackend(const MidiBackend&) = delete;
   MidiBackend& operator=(const MidiBackend&) = delete;

@@ -25,4 +25,6 @@ public:
   virtual bool beforeSend(std::string& /*error*/) { return true; }
   // Before RtMidi closes the port: waits, a bounded time, until what was sent has been read.
   virtual void beforeClose() {}
+  // After the last close, before RtMidi's output object is destroyed.
+  virtual void beforeRelease() {}
 };
