@@ -18,6 +18,9 @@ constexpr int kMessagesPerCycle = 32;
 // realtime scheduling), short enough that a stalled server holds nothing up for long.
 constexpr auto kStallTime = std::chrono::milliseconds(200);
 constexpr auto kPollInterval = std::chrono::microseconds(250);
+// How long RtMidi's process callback may still be at work after the port closed, at most, on a
+// busy machine without realtime scheduling.
+constexpr auto kReleaseTime = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -88,9 +91,12 @@ void JackOutputGuard::beforeClose() {
 }
 
 void JackOutputGuard::beforeRelease() {
-  // A callback that read the port before it closed is over once two more cycles have begun;
-  // later ones find no port and touch nothing.
+  // A callback that read the port before it closed is over once two more cycles have begun, if
+  // it runs with realtime scheduling; without it, a busy machine may hold it up a while longer.
+  // Later callbacks find no port and touch nothing.
+  const auto released = Clock::now() + kReleaseTime;
   waitForCycle(watch_->cycles() + 2);
+  std::this_thread::sleep_until(released);
 }
 
 bool JackOutputGuard::waitForCycle(std::uint64_t cycle) {

@@ -1,5 +1,6 @@
 // What the performer meets when the MIDI system is missing, dies, or cannot keep up: one clear
 // line each time, and no call that hangs.
+#include <cstdlib>
 #include <thread>
 
 #include "MidiFixture.h"

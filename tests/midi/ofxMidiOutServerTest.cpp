@@ -163,7 +163,7 @@ TEST_P(MidiServerKindTest, ANonRealtimeServerIsWarnedOfOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Server, MidiServerKindTest,
     testing::Values(KindCase{"NotRealtime", false,
-                             "[warning] ofxMidiOut: the JACK server does not run in realtime mode; on a busy machine it "
-                             "loses MIDI messages of clients that are late (start jackd with --realtime)\n"},
+                             "[warning] ofxMidiOut: the JACK server does not run in realtime mode: on a busy machine MIDI "
+                             "messages may arrive late or be lost (start jackd with --realtime)\n"},
                     KindCase{"Realtime", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -44,7 +44,7 @@ void removeLeftovers(const std::string& name) {
 
 JackServerKind JackServerKind::fromEnvironment() {
   const char* value = std::getenv("MIDICANVAS_JACK_KIND");
-  const std::string name = value == nullptr ? "sync" : value;
+  const std::string name = value == nullptr ? JackServerKind{}.name() : value;
   for (bool synchronous : {true, false}) {
     for (bool realtime : {false, true}) {
       const JackServerKind kind{synchronous, realtime};

@@ -16,14 +16,15 @@
 #include <string>
 #include <sys/types.h>
 
+// The default is the kind performers run: asynchronous, with realtime scheduling.
 struct JackServerKind {
   // Synchronous: the server waits for every client in each cycle, so a client that is late
   // (a busy machine without realtime scheduling) delays the cycle instead of losing its MIDI.
-  bool synchronous = true;
+  bool synchronous = false;
   // Realtime scheduling for the server's and its clients' process threads (jackd -R).
-  bool realtime = false;
+  bool realtime = true;
 
-  // MIDICANVAS_JACK_KIND: "sync" (the default), "async", "sync-realtime" or "async-realtime".
+  // MIDICANVAS_JACK_KIND: "async-realtime" (the default), "sync", "async" or "sync-realtime".
   // Throws std::runtime_error for any other value.
   static JackServerKind fromEnvironment();
   // The value of MIDICANVAS_JACK_KIND that names this kind.
