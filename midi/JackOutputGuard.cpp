@@ -14,9 +14,10 @@ const char* const kServerStalled = "the JACK server has stalled";
 // Messages written between two cycles of our watch client can reach one period's buffer
 // together with the previous batch, so each batch stays well below half of it.
 constexpr int kMessagesPerCycle = 32;
-// Far longer than a cycle is ever late on a busy machine (tens of milliseconds without
-// realtime scheduling), short enough that a stalled server holds nothing up for long.
-constexpr auto kStallTime = std::chrono::milliseconds(200);
+// Far longer than a cycle of our watch client is late on a busy machine without realtime
+// scheduling (over 200 ms were seen), short enough that a stalled server's messages are given
+// up soon.
+constexpr auto kStallTime = std::chrono::seconds(1);
 constexpr auto kPollInterval = std::chrono::microseconds(250);
 // How long RtMidi's process callback may still be at work after the port closed, at most, on a
 // busy machine without realtime scheduling.
@@ -56,31 +57,32 @@ bool JackOutputGuard::beforeOpen(std::string& error) {
 
 void JackOutputGuard::afterOpen() { connectedFromCycle_ = watch_->cycles() + 2; }
 
-bool JackOutputGuard::beforeSend(std::string& error) {
-  if (systemStopped()) return refuse(error);
-  if (stalledAtCycle_) {
-    if (watch_->cycles() == *stalledAtCycle_) return refuse(error);
-    stalledAtCycle_.reset();
+JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
+  if (systemStopped()) {
+    error = kServerStopped;
+    return Verdict::Refuse;
   }
+  const std::uint64_t now = watch_->cycles();
   if (connectedFromCycle_) {
-    const std::uint64_t connected = *connectedFromCycle_;
+    if (now < *connectedFromCycle_) return waitForNextCycle(error);
     connectedFromCycle_.reset();
-    if (!waitForCycle(connected)) return refuse(error);
   }
-  if (watch_->cycles() != cycle_) {
-    cycle_ = watch_->cycles();
+  if (now != cycle_) {
+    cycle_ = now;
     sentThisCycle_ = 0;
   }
   // Only a flood waits here (a stall's backlog, the last messages at the end); a performance
   // sends a few messages a cycle.
-  if (sentThisCycle_ >= kMessagesPerCycle) {
-    if (!waitForCycle(cycle_ + 1)) return refuse(error);
-    cycle_ = watch_->cycles();
-    sentThisCycle_ = 0;
-  }
+  if (sentThisCycle_ >= kMessagesPerCycle) return waitForNextCycle(error);
   ++sentThisCycle_;
   sentSinceDelivered_ = true;
-  return true;
+  return Verdict::Go;
+}
+
+JackOutputGuard::Verdict JackOutputGuard::waitForNextCycle(std::string& error) {
+  if (!stalled()) return Verdict::Wait;
+  error = kServerStalled;
+  return Verdict::Refuse;
 }
 
 void JackOutputGuard::beforeClose() {
@@ -100,25 +102,18 @@ void JackOutputGuard::beforeRelease() {
 }
 
 bool JackOutputGuard::waitForCycle(std::uint64_t cycle) {
-  std::uint64_t seen = watch_->cycles();
-  auto lastProgress = Clock::now();
-  while (seen < cycle) {
-    if (systemStopped()) return false;
-    if (Clock::now() - lastProgress > kStallTime) {
-      stalledAtCycle_ = seen;
-      return false;
-    }
+  while (watch_->cycles() < cycle) {
+    if (systemStopped() || stalled()) return false;
     std::this_thread::sleep_for(kPollInterval);
-    const std::uint64_t now = watch_->cycles();
-    if (now != seen) {
-      seen = now;
-      lastProgress = Clock::now();
-    }
   }
   return true;
 }
 
-bool JackOutputGuard::refuse(std::string& error) {
-  error = systemStopped() ? kServerStopped : kServerStalled;
-  return false;
+bool JackOutputGuard::stalled() {
+  const std::uint64_t now = watch_->cycles();
+  if (now != lastSeen_) {
+    lastSeen_ = now;
+    lastSeenAt_ = Clock::now();
+  }
+  return Clock::now() - lastSeenAt_ > kStallTime;
 }

@@ -11,8 +11,9 @@
 //   callback first, so a callback that began before the port closed can read freed memory
 //   (the program crashed at exit now and then).
 // All four wait on the process cycles that our own watch client counts, each a bounded time:
-// a server that runs no cycle for a while has stalled, and a stalled server must not hold up
+// a server that runs no cycle for a second has stalled, and a stalled server must not hold up
 // the messages and commands behind it.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,17 +36,19 @@ public:
   std::string warning() const override;
   bool beforeOpen(std::string& error) override;
   void afterOpen() override;
-  bool beforeSend(std::string& error) override;
+  Verdict beforeSend(std::string& error) override;
   void beforeClose() override;
   void beforeRelease() override;
 
 private:
   explicit JackOutputGuard(std::unique_ptr<JackServerWatch> watch);
-  // Waits until the watch client has seen `cycle`. False when the server stops, or runs no
-  // cycle at all for a while, first.
+  // Waits until the watch client has seen `cycle`. False when the server stops, or stalls,
+  // first.
   bool waitForCycle(std::uint64_t cycle);
-  // Why a message cannot go now: the server has stopped or stalled.
-  bool refuse(std::string& error);
+  // Notes the cycles seen so far; true when the server has run none for the stall time.
+  bool stalled();
+  // A message that has to wait for a cycle: Wait, or Refuse once the server has stalled.
+  Verdict waitForNextCycle(std::string& error);
 
   std::unique_ptr<JackServerWatch> watch_;
   std::uint64_t cycle_ = 0;
@@ -53,6 +56,7 @@ private:
   bool sentSinceDelivered_ = false;  // messages written since the last wait for delivery
   // Set by an open until its first send: the cycle from which the connection carries messages.
   std::optional<std::uint64_t> connectedFromCycle_;
-  // Set when the server stalled: until it runs another cycle, messages are refused at once.
-  std::optional<std::uint64_t> stalledAtCycle_;
+  // The last cycle count seen, and when it was first seen.
+  std::uint64_t lastSeen_ = 0;
+  std::chrono::steady_clock::time_point lastSeenAt_ = std::chrono::steady_clock::now();
 };

@@ -97,12 +97,16 @@ void MidiBackend::close() {
   out_->closePort();
 }
 
-bool MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string& error) {
-  if (!out_ || !portOpen_) return true;
-  if (!guard_->beforeSend(error)) return false;
+MidiBackend::SendResult MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string& error) {
+  if (!out_ || !portOpen_) return SendResult::Sent;
+  switch (guard_->beforeSend(error)) {
+    case MidiOutputGuard::Verdict::Go: break;
+    case MidiOutputGuard::Verdict::Wait: return SendResult::Later;
+    case MidiOutputGuard::Verdict::Refuse: return SendResult::Failed;
+  }
   lastError_.clear();
   out_->sendMessage(bytes, size);
-  if (lastError_.empty()) return true;
+  if (lastError_.empty()) return SendResult::Sent;
   error = lastError_;
-  return false;
+  return SendResult::Failed;
 }

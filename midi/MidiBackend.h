@@ -42,7 +42,10 @@ public:
   bool open(unsigned int index, std::string& error);
   bool portIsOpen() const { return portOpen_; }
   void close();
-  bool send(const unsigned char* bytes, std::size_t size, std::string& error);
+  enum class SendResult { Sent, Later, Failed };
+  // Later: the MIDI system cannot take it yet; send it again a moment later. Failed, with the
+  // reason in `error`: it was not delivered. Sent also when no port is open (nothing to do).
+  SendResult send(const unsigned char* bytes, std::size_t size, std::string& error);
 
 private:
   // Null when RtMidi cannot create an output of this API.

@@ -20,9 +20,11 @@ public:
   virtual bool beforeOpen(std::string& /*error*/) { return true; }
   // Right after RtMidi has opened a port.
   virtual void afterOpen() {}
-  // Before RtMidi sends one message; may wait a little. False, with the reason in `error`,
-  // when the message cannot be delivered and must not be handed to RtMidi.
-  virtual bool beforeSend(std::string& /*error*/) { return true; }
+  enum class Verdict { Go, Wait, Refuse };
+  // Before RtMidi sends one message: Go; Wait, to be asked again a moment later (the sender
+  // answers its queries meanwhile); or Refuse, with the reason in `error`, when the message
+  // cannot be delivered and must not be handed to RtMidi.
+  virtual Verdict beforeSend(std::string& /*error*/) { return Verdict::Go; }
   // Before RtMidi closes the port: waits, a bounded time, until what was sent has been read.
   virtual void beforeClose() {}
   // After the last close, before RtMidi's output object is destroyed.

@@ -24,6 +24,8 @@ constexpr auto kAnswerTimeout = std::chrono::milliseconds(500);
 // A full queue takes well under a second to deliver; closing the clients of a server that
 // died takes RtMidi a second.
 constexpr auto kDrainTimeout = std::chrono::milliseconds(2000);
+// A JACK cycle is 1 to 20 ms; this finds the next one promptly without spinning.
+constexpr auto kRetryInterval = std::chrono::microseconds(250);
 
 struct Answer {
   bool done = false;
@@ -98,9 +100,17 @@ public:
       std::unique_lock<std::mutex> lock(state_->mutex);
       state_->busySince = {};
       state_->failing = !lastSendError_.empty() || !lostPort_.empty();
-      state_->work.wait(lock, [&] {
-        return !state_->queries.empty() || !state_->messages.empty() || backend_->systemStopped();
-      });
+      if (retrySend_) {
+        // The MIDI system could not take the next message yet: ask again shortly, and answer
+        // any query that comes meanwhile.
+        retrySend_ = false;
+        state_->work.wait_for(lock, kRetryInterval,
+                              [&] { return !state_->queries.empty() || backend_->systemStopped(); });
+      } else {
+        state_->work.wait(lock, [&] {
+          return !state_->queries.empty() || !state_->messages.empty() || backend_->systemStopped();
+        });
+      }
       state_->busySince = Clock::now();
       if (backend_->systemStopped()) {
         lock.unlock();
@@ -138,6 +148,14 @@ private:
     return command;
   }
 
+  // A message the MIDI system could not take yet goes back to the head of its lane.
+  void putBack(Command command) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->messages.push_front(std::move(command));
+    ++state_->queuedSends;
+    retrySend_ = true;
+  }
+
   void lookForMidiSystem() {
     MidiSender::State* state = state_.get();
     // Called on a thread of the MIDI system's; the state outlives the back end, which this
@@ -164,7 +182,12 @@ private:
     switch (command.kind) {
       case Kind::Send: {
         std::string error = lostPort_;
-        if (error.empty() && backend_->send(command.bytes.data(), command.bytes.size(), error)) {
+        const MidiBackend::SendResult result = error.empty()
+                                                   ? backend_->send(command.bytes.data(), command.bytes.size(), error)
+                                                   : MidiBackend::SendResult::Failed;
+        if (result == MidiBackend::SendResult::Later) {
+          putBack(std::move(command));
+        } else if (result == MidiBackend::SendResult::Sent) {
           lastSendError_.clear();
         } else if (error != lastSendError_) {
           // One line per episode: a vanished port would otherwise log every message.
@@ -224,6 +247,7 @@ private:
   // message, then every message is dropped silently until the next open or close.
   std::string lostPort_;
   bool warned_ = false;
+  bool retrySend_ = false;
 };
 
 // Queues a query (and, for an open, the open itself among the messages) and waits for the

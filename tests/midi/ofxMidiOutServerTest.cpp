@@ -106,7 +106,8 @@ TEST(MidiServerStallTest, MessagesAreDroppedWithOneLineUntilItRunsAgain) {
   server.pause();
   for (int i = 0; i < 10000; ++i) out.sendControlChange(1, 1, i & 0x7F);
   EXPECT_EQ(out.getNumOutPorts(), 2) << "a query waited behind the messages";
-  std::this_thread::sleep_for(500ms);
+  // Longer than the kit waits for a cycle before it gives the server up as stalled.
+  std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(out.getNumOutPorts(), 2) << "the kit is stuck on the stalled server";
   server.resume();
   const Bytes noteOff = {0x80, 60, 100};
