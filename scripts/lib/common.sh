@@ -93,10 +93,10 @@ free_stale_jack_entries() {
 }
 
 # The kinds of JACK server the tests run on, as MIDICANVAS_JACK_KIND names them (the tests'
-# own servers take theirs from it too, see tests/support/JackServer.h): asynchronous with
-# realtime scheduling, as performers run it, and synchronous without, where a late client
-# delays the cycle instead of losing its MIDI. Each hides faults that the other shows.
-JACK_KINDS="async-realtime sync"
+# own servers take theirs from it too, see tests/support/JackServer.h): synchronous without
+# realtime scheduling, where a late client delays the cycle instead of losing its MIDI, and
+# asynchronous with it, as performers run it. Each hides faults that the other shows.
+JACK_KINDS="sync async-realtime"
 
 # jackd_options KIND: the server options of a kind.
 jackd_options() {
@@ -119,17 +119,4 @@ start_jack() {
   CLEANUP_PIDS+=($!)
   export JACK_DEFAULT_SERVER="$name"
   wait_for 10 "the private JACK server $name" jack_lsp
-}
-
-# ctest_on_each_jack_kind BUILD_DIR [ctest options...]: the tests of a build once on each kind of
-# JACK server, the first kind with the shared server in JACK_DEFAULT_SERVER as it is. Fails
-# when any run fails.
-ctest_on_each_jack_kind() {
-  local dir="$1" kind status=0
-  shift
-  for kind in $JACK_KINDS; do
-    log "tests in $dir on $kind JACK servers"
-    MIDICANVAS_JACK_KIND="$kind" ctest --test-dir "$dir" "$@" || status=1
-  done
-  return $status
 }

@@ -16,15 +16,16 @@
 #include <string>
 #include <sys/types.h>
 
-// The default is the kind performers run: asynchronous, with realtime scheduling.
+// The default is synchronous without realtime scheduling: on a busy machine, a virtual one
+// above all, even a realtime client is late now and then, and only a synchronous server then
+// delays the cycle instead of dropping that client's MIDI. Tests that check every byte need it.
 struct JackServerKind {
-  // Synchronous: the server waits for every client in each cycle, so a client that is late
-  // (a busy machine without realtime scheduling) delays the cycle instead of losing its MIDI.
-  bool synchronous = false;
+  // Synchronous: the server waits for every client in each cycle.
+  bool synchronous = true;
   // Realtime scheduling for the server's and its clients' process threads (jackd -R).
-  bool realtime = true;
+  bool realtime = false;
 
-  // MIDICANVAS_JACK_KIND: "async-realtime" (the default), "sync", "async" or "sync-realtime".
+  // MIDICANVAS_JACK_KIND: "sync" (the default), "async", "sync-realtime" or "async-realtime".
   // Throws std::runtime_error for any other value.
   static JackServerKind fromEnvironment();
   // The value of MIDICANVAS_JACK_KIND that names this kind.
