@@ -272,6 +272,10 @@ TEST_F(OwnServer, AfterTheServerRestartsF2FindsItAndTheNextNotePlaysThere) {
 }
 
 TEST_F(OwnServer, F2WhileTheServerHangsKeepsThePortAndSaysSo) {
+  // A tap that arrives: port 1 is open before the server hangs.
+  app->mousePressed(0, 0, 0);
+  app->mouseReleased(0, 0, 0);
+  ASSERT_EQ(takeMidi(4).size(), 4u);
   app->keyPressed(OF_KEY_F2);
   server.pause();
   // Steps to port 0. Closing port 1 then waits on the hung server: once the output has taken
