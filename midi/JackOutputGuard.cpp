@@ -15,8 +15,8 @@ const char* const kServerStalled = "the JACK server has stalled";
 // together with the previous batch, so each batch stays well below half of it.
 constexpr int kMessagesPerCycle = 32;
 // Far longer than a cycle of our watch client is late on a busy machine without realtime
-// scheduling (over 200 ms were seen), short enough that a stalled server's messages are given
-// up soon.
+// scheduling (a few hundred milliseconds at worst), short enough that a stalled server's
+// messages are given up soon.
 constexpr auto kStallTime = std::chrono::seconds(1);
 constexpr auto kPollInterval = std::chrono::microseconds(250);
 // How long RtMidi's process callback may still be at work after the port closed, at most, on a

@@ -8,8 +8,7 @@
 // - Its close unregisters the port as soon as its last cycle has taken the messages, while the
 //   receivers may not have read them yet in that cycle.
 // - Its destructor frees the buffer that its process callback reads without stopping the
-//   callback first, so a callback that began before the port closed can read freed memory
-//   (the program crashed at exit now and then).
+//   callback first, so a callback that began before the port closed would read freed memory.
 // All four wait on the process cycles that our own watch client counts, each a bounded time:
 // a server that runs no cycle for a second has stalled, and a stalled server must not hold up
 // the messages and commands behind it.
