@@ -56,7 +56,8 @@ void ofApp::keyPressed(int key) {
 
 void ofApp::selectOutputPort() {
   if (selectMode == kPortSelection) {
-    showStatus("> CHANGED OUTPUT : " + nextPort());
+    const std::optional<std::string> name = nextPort();
+    showStatus(name ? "> CHANGED OUTPUT : " + *name : std::string("> OUTPUT UNCHANGED : ") + kMidiNotResponding);
   } else {
     selectMode = kPortSelection;
     showStatus("> CURRENT OUTPUT : " + currentPortName());

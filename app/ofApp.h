@@ -1,6 +1,7 @@
 #pragma once
 // The application: a canvas drawn with the pointer that plays MIDI at the same time.
 // All state lives here; the loop calls the hooks on its one thread.
+#include <optional>
 #include <string>
 
 #include "gesture_note.h"
@@ -43,9 +44,13 @@ public:
   void startNote(int y);
   void bendNote(int y);
   void endNote();
-  std::string nextPort();
+  // The name of the port stepped to; nullopt when the MIDI output did not say how many ports
+  // there are, and the port was left as it is.
+  std::optional<std::string> nextPort();
   void nextChannel();
+  // The name of port portIndex, or kMidiNotResponding when the MIDI output did not answer.
   std::string currentPortName();
+  static constexpr const char* kMidiNotResponding = "MIDI NOT RESPONDING";
 
   // Keyboard commands (keys.cpp)
   void selectOutputPort();

@@ -32,10 +32,13 @@ void ofApp::endNote() {
   sounding.active = false;
 }
 
-std::string ofApp::nextPort() {
-  const int count = midiOut.getNumOutPorts();
+std::optional<std::string> ofApp::nextPort() {
+  const std::optional<int> count = midiOut.getNumOutPorts();
+  // An unanswered count says nothing about the ports (the MIDI system is stalled): closing the
+  // port now would silence the performer for nothing.
+  if (!count) return std::nullopt;
   // With no ports there is nothing to step to: keep the port closed and the index as it is.
-  if (count <= 0) {
+  if (*count <= 0) {
     endNote();
     midiOut.closePort();
     return currentPortName();
@@ -43,7 +46,7 @@ std::string ofApp::nextPort() {
   // The sounding note ends on the port it started on, before that port closes.
   endNote();
   midiOut.closePort();
-  portIndex = (portIndex + 1) % count;
+  portIndex = (portIndex + 1) % *count;
   midiOut.openPort(static_cast<unsigned int>(portIndex));
   return currentPortName();
 }
@@ -53,4 +56,6 @@ void ofApp::nextChannel() {
   if (channel > 16) channel = 1;
 }
 
-std::string ofApp::currentPortName() { return midiOut.getOutPortName(static_cast<unsigned int>(portIndex)); }
+std::string ofApp::currentPortName() {
+  return midiOut.getOutPortName(static_cast<unsigned int>(portIndex)).value_or(kMidiNotResponding);
+}

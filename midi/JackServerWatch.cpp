@@ -1,5 +1,3 @@
-#if defined(__linux__)
-
 #include "JackServerWatch.h"
 
 #include <jack/jack.h>
@@ -12,13 +10,14 @@ void logJackMessage(const char* text) { ofLogVerbose("ofxMidiOut") << "jack: " <
 
 }  // namespace
 
-std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& clientName) {
+std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& clientName,
+                                                          std::function<void()> onStopped) {
   jack_set_error_function(logJackMessage);
   jack_set_info_function(logJackMessage);
   jack_status_t status;
   jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
   if (client == nullptr) return nullptr;
-  std::unique_ptr<JackServerWatch> watch(new JackServerWatch(client));
+  std::unique_ptr<JackServerWatch> watch(new JackServerWatch(client, std::move(onStopped)));
   jack_on_info_shutdown(
       client, [](jack_status_t code, const char* reason, void* self) { onShutdown(code, reason, self); },
       watch.get());
@@ -29,9 +28,12 @@ std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& cli
   return watch;
 }
 
-JackServerWatch::JackServerWatch(jack_client_t* client) : client_(client) {}
+JackServerWatch::JackServerWatch(jack_client_t* client, std::function<void()> onStopped)
+    : client_(client), onStopped_(std::move(onStopped)) {}
 
 JackServerWatch::~JackServerWatch() { jack_client_close(client_); }
+
+bool JackServerWatch::serverIsRealtime() const { return jack_is_realtime(client_) != 0; }
 
 int JackServerWatch::onProcess(unsigned int, void* self) {
   static_cast<JackServerWatch*>(self)->cycles_.fetch_add(1, std::memory_order_acq_rel);
@@ -39,8 +41,8 @@ int JackServerWatch::onProcess(unsigned int, void* self) {
 }
 
 void JackServerWatch::onShutdown(int, const char* reason, void* self) {
-  static_cast<JackServerWatch*>(self)->stopped_.store(true, std::memory_order_release);
+  auto* watch = static_cast<JackServerWatch*>(self);
+  watch->stopped_.store(true, std::memory_order_release);
   ofLogVerbose("ofxMidiOut") << "jack: server stopped: " << reason;
+  if (watch->onStopped_) watch->onStopped_();
 }
-
-#endif

@@ -1,11 +1,12 @@
 #pragma once
-// Linux only. A JACK client of our own, with no ports, that learns when the JACK server goes
-// away. RtMidi's JACK back end never learns it: its send then fills a ring buffer that nobody
-// drains any more and spins for ever, and its port list keeps showing the dead server's ports.
-// It also counts the server's process cycles, which tells a sender when JACK has taken the
-// messages written so far.
+// A JACK client of our own, with no ports, that learns when the JACK server goes away. RtMidi's
+// JACK back end never learns it: its send then fills a ring buffer that nobody drains any more
+// and spins for ever, and its port list keeps showing the dead server's ports. It also counts
+// the server's process cycles, which tells a sender when JACK has taken the messages written
+// so far.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,22 +14,26 @@ typedef struct _jack_client jack_client_t;
 
 class JackServerWatch {
 public:
-  // Null when no JACK server accepts clients. Also routes libjack's own error and info output
-  // into verbose log lines, so a missing server does not print a screenful to the console.
-  static std::unique_ptr<JackServerWatch> connect(const std::string& clientName);
+  // Null when no JACK server accepts clients. `onStopped` is called once, on a thread of
+  // libjack's, when the server goes away. Also routes libjack's own error and info output into
+  // verbose log lines, so a missing server does not print a screenful to the console.
+  static std::unique_ptr<JackServerWatch> connect(const std::string& clientName, std::function<void()> onStopped);
   ~JackServerWatch();
   JackServerWatch(const JackServerWatch&) = delete;
   JackServerWatch& operator=(const JackServerWatch&) = delete;
 
   bool serverStopped() const { return stopped_.load(std::memory_order_acquire); }
   std::uint64_t cycles() const { return cycles_.load(std::memory_order_acquire); }
+  // Whether the server runs its process cycles with realtime scheduling.
+  bool serverIsRealtime() const;
 
 private:
-  explicit JackServerWatch(jack_client_t* client);
+  JackServerWatch(jack_client_t* client, std::function<void()> onStopped);
   static void onShutdown(int code, const char* reason, void* self);
   static int onProcess(unsigned int frames, void* self);
 
   jack_client_t* client_;
+  std::function<void()> onStopped_;
   std::atomic<bool> stopped_{false};
   std::atomic<std::uint64_t> cycles_{0};
 };

@@ -1,53 +1,63 @@
 #pragma once
 // The one class that talks to RtMidi. Only the sender thread uses it: RtMidi objects are not
 // meant to be shared between threads. Every library error comes back as text for our own log
-// line; nothing throws out of here.
+// line, every library warning becomes a warning line; nothing throws out of here.
+#include <rtmidi/RtMidi.h>
+
 #include <cstddef>
-#include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-class RtMidiOut;
-class JackServerWatch;
+#include "MidiOutputGuard.h"
 
 class MidiBackend {
 public:
   // Linux: the ALSA sequencer when it can be opened, else JACK when a server runs, else none.
-  // Windows and macOS: RtMidi's own choice (WinMM, CoreMIDI).
-  static std::unique_ptr<MidiBackend> choose(const std::string& clientName);
+  // Windows and macOS: RtMidi's own choice (WinMM, CoreMIDI). `onSystemStopped` is called, on
+  // some other thread, when the MIDI system chosen goes away.
+  static std::unique_ptr<MidiBackend> choose(const std::string& clientName, std::function<void()> onSystemStopped);
+  // No MIDI system: no ports, every open fails.
+  static std::unique_ptr<MidiBackend> none();
+  // Closes the port through close(), so what was sent is delivered first, and lets the MIDI
+  // system finish with it before RtMidi's output goes.
   ~MidiBackend();
   MidiBackend(const MidiBackend&) = delete;
   MidiBackend& operator=(const MidiBackend&) = delete;
 
   // False when no MIDI system was found.
   bool hasOutput() const { return out_ != nullptr; }
+  // The MIDI system has gone away; this object can only be destroyed.
+  bool systemStopped() const { return guard_->systemStopped(); }
+  // Why, once it has: "the JACK server has stopped".
+  std::string stopReason() const { return guard_->stopReason(); }
+  // What the performer should know about this MIDI system, or "".
+  std::string warning() const { return hasOutput() ? guard_->warning() : ""; }
   unsigned int portCount();
   // "" for an index that does not exist.
   std::string portName(unsigned int index);
+  // Whether open() would accept this port now; `error` says why not.
+  bool canOpen(unsigned int index, std::string& error);
   // Closes any open port first. On failure the port stays closed and `error` says why.
   bool open(unsigned int index, std::string& error);
+  bool portIsOpen() const { return portOpen_; }
   void close();
-  bool send(const unsigned char* bytes, std::size_t size, std::string& error);
+  enum class SendResult { Sent, Later, Failed };
+  // Later: the MIDI system cannot take it yet; send it again a moment later. Failed, with the
+  // reason in `error`: it was not delivered. Sent also when no port is open (nothing to do).
+  SendResult send(const unsigned char* bytes, std::size_t size, std::string& error);
 
 private:
-  MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<JackServerWatch> watch);
-  bool serverStopped() const;
-  std::uint64_t currentCycle() const;
-  void waitForCycle(std::uint64_t cycle);
-  void waitUntilConnected();
-  void waitForRoomInThisCycle();
-  void waitUntilDelivered();
-  static void onLibraryError(int type, const std::string& text, void* self);
+  // Null when RtMidi cannot create an output of this API.
+  static std::unique_ptr<MidiBackend> tryApi(RtMidi::Api api, const std::string& clientName,
+                                             std::unique_ptr<MidiOutputGuard> guard);
+  MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOutputGuard> guard);
+  static void onLibraryError(RtMidiError::Type type, const std::string& text, void* self);
 
+  std::unique_ptr<MidiOutputGuard> guard_;
+  // Destroyed before the guard: the guard's own client of the MIDI system outlives RtMidi's.
   std::unique_ptr<RtMidiOut> out_;
-  std::unique_ptr<JackServerWatch> watch_;
   std::string lastError_;
-  // Ours, not RtMidi's: after the JACK server has died RtMidi's port is never closed.
+  // Ours, not RtMidi's: after the MIDI system has gone RtMidi's port is never closed.
   bool portOpen_ = false;
-  std::uint64_t cycle_ = 0;
-  int sentThisCycle_ = 0;
-  bool sentSinceDelivered_ = false;  // messages written since the last wait for delivery
-  // Set by an open until its first send: the cycle from which the connection carries messages.
-  std::optional<std::uint64_t> connectedFromCycle_;
 };

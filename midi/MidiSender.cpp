@@ -3,8 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
-#include <thread>
 
 #include "MidiBackend.h"
 #include "ofLog.h"
@@ -21,7 +21,11 @@ constexpr std::size_t kQueueCapacity = 4096;
 // Long enough for a port open over JACK (a few server round trips), short enough that the
 // frame loop only stutters when the MIDI system hangs.
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(500);
+// A full queue takes well under a second to deliver; closing the clients of a server that
+// died takes RtMidi a second.
 constexpr auto kDrainTimeout = std::chrono::milliseconds(2000);
+// A JACK cycle is 1 to 20 ms; this finds the next one promptly without spinning.
+constexpr auto kRetryInterval = std::chrono::microseconds(250);
 
 struct Answer {
   bool done = false;
@@ -31,15 +35,28 @@ struct Answer {
   std::string text;
 };
 
-enum class Kind { Send, Open, Close, Count, Name, Stop };
+enum class Kind {
+  // The message lane, in the order given.
+  Send,
+  Open,
+  Close,
+  Stop,
+  // The query lane, ahead of every message.
+  Count,
+  Name,
+  CheckOpen,
+};
+
+bool isQuery(Kind kind) { return kind == Kind::Count || kind == Kind::Name || kind == Kind::CheckOpen; }
 
 struct Command {
-  explicit Command(Kind kind, unsigned int index = 0, bool answered = false)
-      : kind(kind), index(index), answer(answered ? std::make_shared<Answer>() : nullptr) {}
+  explicit Command(Kind kind, unsigned int index = 0, std::shared_ptr<Answer> answer = nullptr)
+      : kind(kind), index(index), answer(std::move(answer)) {}
 
   Kind kind;
   std::array<unsigned char, 3> bytes{};
   unsigned int index;
+  // A query's answer; an open shares it with its check, which decides whether it goes ahead.
   std::shared_ptr<Answer> answer;
 };
 
@@ -49,7 +66,8 @@ struct MidiSender::State {
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable answered;
-  std::deque<Command> queue;
+  std::deque<Command> messages;
+  std::deque<Command> queries;
   std::size_t queuedSends = 0;
   bool dropping = false;
   // The last message failed: the performer has been told, and what the full queue drops now
@@ -66,103 +84,185 @@ struct MidiSender::State {
 
 namespace {
 
-void execute(MidiBackend& backend, Command& command, std::string& lastSendError) {
-  switch (command.kind) {
-    case Kind::Send: {
-      std::string error;
-      if (backend.send(command.bytes.data(), command.bytes.size(), error)) {
-        lastSendError.clear();
-      } else if (error != lastSendError) {
-        // One line per episode: a vanished port would otherwise log every message.
-        ofLogError(kModule) << "couldn't send message: " << error;
-        lastSendError = error;
+// The sender thread: owns the back end and everything only that thread touches.
+class Worker {
+public:
+  Worker(std::shared_ptr<MidiSender::State> state, std::string clientName)
+      : state_(std::move(state)), clientName_(std::move(clientName)) {}
+
+  void run() {
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->busySince = Clock::now();
+    }
+    lookForMidiSystem();
+    for (;;) {
+      std::unique_lock<std::mutex> lock(state_->mutex);
+      state_->busySince = {};
+      state_->failing = !lastSendError_.empty() || !lostPort_.empty();
+      if (retrySend_) {
+        // The MIDI system could not take the next message yet: ask again shortly, and answer
+        // any query that comes meanwhile.
+        retrySend_ = false;
+        state_->work.wait_for(lock, kRetryInterval,
+                              [&] { return !state_->queries.empty() || backend_->systemStopped(); });
+      } else {
+        state_->work.wait(lock, [&] {
+          return !state_->queries.empty() || !state_->messages.empty() || backend_->systemStopped();
+        });
       }
-      break;
-    }
-    case Kind::Open:
-      lastSendError.clear();
-      command.answer->ok = backend.open(command.index, command.answer->text);
-      break;
-    case Kind::Close:
-      backend.close();
-      break;
-    case Kind::Count:
-      command.answer->count = backend.portCount();
-      break;
-    case Kind::Name:
-      command.answer->text = backend.portName(command.index);
-      break;
-    case Kind::Stop:
-      break;
-  }
-}
-
-void run(const std::shared_ptr<MidiSender::State>& state, const std::string& clientName) {
-  {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->busySince = Clock::now();
-  }
-  std::unique_ptr<MidiBackend> backend = MidiBackend::choose(clientName);
-  std::string lastSendError;
-  for (;;) {
-    std::unique_lock<std::mutex> lock(state->mutex);
-    state->busySince = {};
-    state->failing = !lastSendError.empty();
-    state->work.wait(lock, [&] { return !state->queue.empty(); });
-    Command command = std::move(state->queue.front());
-    state->queue.pop_front();
-    if (command.kind == Kind::Send) --state->queuedSends;
-    if (state->queue.empty()) state->dropping = false;
-    if (command.kind == Kind::Stop) break;
-    // A query nobody waits for any more is pointless; an open still has to happen, in its place
-    // among the sends.
-    if (command.answer && command.answer->abandoned && command.kind != Kind::Open) continue;
-    state->busySince = Clock::now();
-    lock.unlock();
-
-    // With no MIDI system found at start (none running yet, or a server too busy to answer),
-    // look again whenever ports are asked for, so a server started later is found.
-    if (!backend->hasOutput() && (command.kind == Kind::Open || command.kind == Kind::Count)) {
-      backend = MidiBackend::choose(clientName);
-    }
-    execute(*backend, command, lastSendError);
-
-    if (command.answer) {
-      lock.lock();
-      command.answer->done = true;
-      const bool lateFailure = command.kind == Kind::Open && command.answer->abandoned && !command.answer->ok;
+      state_->busySince = Clock::now();
+      if (backend_->systemStopped()) {
+        lock.unlock();
+        closeStoppedSystem();
+        continue;
+      }
+      Command command = takeLocked();
+      if (command.kind == Kind::Stop) break;
+      // A query nobody waits for any more is pointless; an open's check still decides the open.
+      if ((command.kind == Kind::Count || command.kind == Kind::Name) && command.answer->abandoned) continue;
       lock.unlock();
-      state->answered.notify_all();
-      // The caller stopped waiting before the open was done, so the failure is told here.
-      if (lateFailure) ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
-    }
-  }
-  backend.reset();
-  {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->finished = true;
-  }
-  state->answered.notify_all();
-}
 
-// Queues a command that needs an answer and waits for it a bounded time. False when the
-// sender did not answer in time; a query is then skipped if it has not started yet, while an
-// open still happens later and logs its own failure.
-bool ask(MidiSender::State& state, Command command) {
-  std::shared_ptr<Answer> answer = command.answer;
-  std::unique_lock<std::mutex> lock(state.mutex);
-  // A thread stuck in the library will not come back soon; don't make every call wait for it.
-  if (state.stuckLocked()) {
-    if (command.kind == Kind::Open) {
-      answer->abandoned = true;
-      state.queue.push_back(std::move(command));
-      state.work.notify_one();
+      // With no MIDI system found (none running yet, a server too busy to answer, or one that
+      // stopped), look again whenever ports are asked for, so a server started later is found.
+      if (!backend_->hasOutput() && isQuery(command.kind)) lookForMidiSystem();
+      execute(command);
+      if (isQuery(command.kind)) answer(command);
     }
-    return false;
+    // The same guarded close as a port change, so the last note-off is read before the port goes.
+    backend_.reset();
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->finished = true;
+    }
+    state_->answered.notify_all();
   }
-  state.queue.push_back(std::move(command));
+
+private:
+  Command takeLocked() {
+    std::deque<Command>& lane = state_->queries.empty() ? state_->messages : state_->queries;
+    Command command = std::move(lane.front());
+    lane.pop_front();
+    if (command.kind == Kind::Send) --state_->queuedSends;
+    if (state_->messages.empty()) state_->dropping = false;
+    return command;
+  }
+
+  // A message the MIDI system could not take yet goes back to the head of its lane.
+  void putBack(Command command) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->messages.push_front(std::move(command));
+    ++state_->queuedSends;
+    retrySend_ = true;
+  }
+
+  void lookForMidiSystem() {
+    MidiSender::State* state = state_.get();
+    // Called on a thread of the MIDI system's; the state outlives the back end, which this
+    // thread destroys before it ends.
+    backend_ = MidiBackend::choose(clientName_, [state] {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->work.notify_all();
+    });
+    const std::string warning = backend_->warning();
+    if (!warned_ && !warning.empty()) {
+      ofLogWarning(kModule) << warning;
+      warned_ = true;
+    }
+  }
+
+  void closeStoppedSystem() {
+    if (backend_->portIsOpen()) lostPort_ = backend_->stopReason();
+    // libjack keeps one copy of a server's shared state per process, so a client opened while
+    // clients of a dead server are still open breaks them; all of those close first, now.
+    backend_ = MidiBackend::none();
+  }
+
+  void execute(Command& command) {
+    switch (command.kind) {
+      case Kind::Send: {
+        std::string error = lostPort_;
+        const MidiBackend::SendResult result = error.empty()
+                                                   ? backend_->send(command.bytes.data(), command.bytes.size(), error)
+                                                   : MidiBackend::SendResult::Failed;
+        if (result == MidiBackend::SendResult::Later) {
+          putBack(std::move(command));
+        } else if (result == MidiBackend::SendResult::Sent) {
+          lastSendError_.clear();
+        } else if (error != lastSendError_) {
+          // One line per episode: a vanished port would otherwise log every message.
+          ofLogError(kModule) << "couldn't send message: " << error;
+          lastSendError_ = error;
+        }
+        break;
+      }
+      case Kind::CheckOpen:
+        command.answer->ok = backend_->canOpen(command.index, command.answer->text);
+        break;
+      case Kind::Open: {
+        lostPort_.clear();
+        lastSendError_.clear();
+        if (!command.answer->ok) {
+          // Refused by its check, which has told why; the open still closes the port before it.
+          backend_->close();
+          break;
+        }
+        std::string error;
+        // The caller has been told the port opens; only a failure is told now.
+        if (!backend_->open(command.index, error)) {
+          ofLogError(kModule) << "couldn't open port " << command.index << ": " << error;
+        }
+        break;
+      }
+      case Kind::Close:
+        lostPort_.clear();
+        backend_->close();
+        break;
+      case Kind::Count:
+        command.answer->count = backend_->portCount();
+        break;
+      case Kind::Name:
+        command.answer->text = backend_->portName(command.index);
+        break;
+      case Kind::Stop:
+        break;
+    }
+  }
+
+  void answer(Command& command) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    command.answer->done = true;
+    const bool lateFailure = command.kind == Kind::CheckOpen && command.answer->abandoned && !command.answer->ok;
+    lock.unlock();
+    state_->answered.notify_all();
+    // The caller stopped waiting before the open was decided, so the failure is told here.
+    if (lateFailure) ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
+  }
+
+  std::shared_ptr<MidiSender::State> state_;
+  const std::string clientName_;
+  std::unique_ptr<MidiBackend> backend_;
+  std::string lastSendError_;
+  // Why the open port went away without a close (its MIDI system stopped): told at the next
+  // message, then every message is dropped silently until the next open or close.
+  std::string lostPort_;
+  bool warned_ = false;
+  bool retrySend_ = false;
+};
+
+// Queues a query (and, for an open, the open itself among the messages) and waits for the
+// answer a bounded time. False when the sender did not answer in time; a query is then skipped
+// if it has not started yet, while an open still happens and logs its own failure.
+bool ask(MidiSender::State& state, Command query, std::optional<Command> message = std::nullopt) {
+  std::shared_ptr<Answer> answer = query.answer;
+  std::unique_lock<std::mutex> lock(state.mutex);
+  const bool stuck = state.stuckLocked();
+  // A thread stuck in the library will not come back soon; don't make every call wait for it.
+  if (stuck && !message) return false;
+  state.queries.push_back(std::move(query));
+  if (message) state.messages.push_back(std::move(*message));
   state.work.notify_one();
-  if (state.answered.wait_for(lock, kAnswerTimeout, [&] { return answer->done; })) return true;
+  if (!stuck && state.answered.wait_for(lock, kAnswerTimeout, [&] { return answer->done; })) return true;
   answer->abandoned = true;
   return false;
 }
@@ -170,11 +270,12 @@ bool ask(MidiSender::State& state, Command command) {
 }  // namespace
 
 MidiSender::MidiSender(const std::string& clientName)
-    : state_(std::make_shared<State>()), thread_(run, state_, clientName) {}
+    : state_(std::make_shared<State>()),
+      thread_([state = state_, clientName] { Worker(state, clientName).run(); }) {}
 
 MidiSender::~MidiSender() {
   std::unique_lock<std::mutex> lock(state_->mutex);
-  state_->queue.push_back(Command(Kind::Stop));
+  state_->messages.push_back(Command(Kind::Stop));
   state_->work.notify_one();
   if (state_->answered.wait_for(lock, kDrainTimeout, [&] { return state_->finished; })) {
     lock.unlock();
@@ -199,7 +300,7 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
     } else {
       Command command(Kind::Send);
       command.bytes = bytes;
-      state_->queue.push_back(command);
+      state_->messages.push_back(command);
       ++state_->queuedSends;
     }
   }
@@ -211,27 +312,29 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
 }
 
 MidiSender::OpenResult MidiSender::open(unsigned int index) {
-  Command command(Kind::Open, index, true);
-  if (!ask(*state_, command)) return {false, true, kNotResponding};
-  return {command.answer->ok, false, command.answer->text};
+  auto answer = std::make_shared<Answer>();
+  if (!ask(*state_, Command(Kind::CheckOpen, index, answer), Command(Kind::Open, index, answer))) {
+    return {false, true, kNotResponding};
+  }
+  return {answer->ok, false, answer->text};
 }
 
 void MidiSender::close() {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->queue.push_back(Command(Kind::Close));
+    state_->messages.push_back(Command(Kind::Close));
   }
   state_->work.notify_one();
 }
 
-int MidiSender::portCount() {
-  Command command(Kind::Count, 0, true);
-  if (!ask(*state_, command)) return 0;
-  return static_cast<int>(command.answer->count);
+std::optional<int> MidiSender::portCount() {
+  auto answer = std::make_shared<Answer>();
+  if (!ask(*state_, Command(Kind::Count, 0, answer))) return std::nullopt;
+  return static_cast<int>(answer->count);
 }
 
-std::string MidiSender::portName(unsigned int index) {
-  Command command(Kind::Name, index, true);
-  if (!ask(*state_, command)) return "";
-  return command.answer->text;
+std::optional<std::string> MidiSender::portName(unsigned int index) {
+  auto answer = std::make_shared<Answer>();
+  if (!ask(*state_, Command(Kind::Name, index, answer))) return std::nullopt;
+  return answer->text;
 }

@@ -1,14 +1,21 @@
 #pragma once
-// Runs the MIDI back end on a thread of its own, fed through a bounded queue, so that no call
-// from the frame loop can wait on the MIDI system: RtMidi's JACK send spins for ever once the
-// server has died, and opening or closing a port takes server round trips.
+// Runs the MIDI back end on a thread of its own, so that no call from the frame loop can wait
+// on the MIDI system: opening or closing a port takes server round trips, and a server that
+// stalls holds them up.
 //
-// Commands run in the order they were given. send() never waits: when the queue is full the
-// message is dropped, with one log line per episode of dropping, none while the output is
-// failing anyway. The other calls wait for their answer a bounded time and give up with a
-// "not responding" answer; an open that was not answered in time still happens.
+// Two lanes. Messages, opens and closes run in the order they were given, so that each message
+// goes to the port that was open when it was sent. send() never waits: when the queue is full
+// the message is dropped, with one log line per episode of dropping, none while the output is
+// failing anyway. Port queries, and the check that answers an open, go ahead of every message
+// still queued: a backlog never makes them late. They wait for their answer a bounded time and
+// then give up: a query is then unknown, and an open still happens in its place and logs its
+// own failure.
+//
+// When the MIDI system goes away (a JACK server that stops), the sender closes its clients of
+// it at once, and looks for a MIDI system again at the next open or port query.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,8 +38,9 @@ public:
   // Closes any open port first.
   OpenResult open(unsigned int index);
   void close();
-  int portCount();
-  std::string portName(unsigned int index);
+  // Unknown (nullopt) when the sender did not answer in time.
+  std::optional<int> portCount();
+  std::optional<std::string> portName(unsigned int index);
 
   struct State;
 

@@ -30,9 +30,11 @@ void ofxMidiOut::closePort() {
   sender_->close();
 }
 
-int ofxMidiOut::getNumOutPorts() { return sender_->portCount(); }
+std::optional<int> ofxMidiOut::getNumOutPorts() { return sender_->portCount(); }
 
-std::string ofxMidiOut::getOutPortName(unsigned int portNumber) { return sender_->portName(portNumber); }
+std::optional<std::string> ofxMidiOut::getOutPortName(unsigned int portNumber) {
+  return sender_->portName(portNumber);
+}
 
 bool ofxMidiOut::isOpen() const { return open_; }
 

@@ -2,11 +2,16 @@
 // MIDI output: one port at a time, short channel messages.
 //
 // Back end: on Linux the ALSA sequencer when it can be opened, else JACK when a server runs,
-// else none (no ports, every open fails); on Windows and macOS RtMidi's own choice.
+// else none (no ports, every open fails); on Windows and macOS RtMidi's own choice. A MIDI
+// system that goes away (a JACK server that stops) is let go at once, and the next port query
+// or open looks for one again, so a server that is started again is found.
 // No call waits on the MIDI system: messages go to a sender thread through a bounded queue, in
-// the order they were sent, relative to port opens and closes too. Failures become error log
-// lines of module "ofxMidiOut"; success is silent; nothing throws.
+// the order they were sent, relative to port opens and closes too; queries wait a bounded time
+// and are then unknown. Failures become error log lines of module "ofxMidiOut", the MIDI
+// library's warnings warning lines, and a JACK server without realtime scheduling one warning
+// line (it loses MIDI on a busy machine); success is silent; nothing throws.
 #include <memory>
+#include <optional>
 #include <string>
 
 class MidiSender;
@@ -24,10 +29,11 @@ public:
   bool openPort(unsigned int portNumber);
   // Silent; safe when no port is open.
   void closePort();
-  // The ports that exist now; 0 with no MIDI system.
-  int getNumOutPorts();
-  // As the MIDI library names it; "" for an index that does not exist.
-  std::string getOutPortName(unsigned int portNumber);
+  // The ports that exist now; 0 with no MIDI system. Unknown (nullopt) when the MIDI output did
+  // not answer in time: it is busy with a stalled MIDI system.
+  std::optional<int> getNumOutPorts();
+  // As the MIDI library names it; "" for an index that does not exist. Unknown as above.
+  std::optional<std::string> getOutPortName(unsigned int portNumber);
   // Whether the last open succeeded or is still under way, and no close came since.
   bool isOpen() const;
 

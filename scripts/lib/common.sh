@@ -92,12 +92,30 @@ free_stale_jack_entries() {
   done
 }
 
-# start_jack NAME: a private JACK server on the dummy driver; exports JACK_DEFAULT_SERVER.
-# Synchronous (-S): without realtime priority a busy machine makes clients late, and an
-# asynchronous server then drops a late client's MIDI for that period.
+# The kinds of JACK server the tests run on, as MIDICANVAS_JACK_KIND names them (the tests'
+# own servers take theirs from it too, see tests/support/JackServer.h): synchronous without
+# realtime scheduling, where a late client delays the cycle instead of losing its MIDI, and
+# asynchronous with it, as performers run it. Each hides faults that the other shows.
+JACK_KINDS="sync async-realtime"
+
+# jackd_options KIND: the server options of a kind.
+jackd_options() {
+  case "$1" in
+    sync) echo "-S --no-realtime" ;;
+    async) echo "--no-realtime" ;;
+    sync-realtime) echo "-S --realtime" ;;
+    async-realtime) echo "--realtime" ;;
+    *) log "MIDICANVAS_JACK_KIND=$1 is none of sync, async, sync-realtime, async-realtime"; return 1 ;;
+  esac
+}
+
+# start_jack NAME: a private JACK server on the dummy driver, of the kind MIDICANVAS_JACK_KIND
+# names (the first of JACK_KINDS by default); exports JACK_DEFAULT_SERVER.
 start_jack() {
-  local name="$1"
-  jackd -n "$name" -S --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  local name="$1" options
+  options="$(jackd_options "${MIDICANVAS_JACK_KIND:-${JACK_KINDS%% *}}")" || return 1
+  # shellcheck disable=SC2086 # the options are separate words
+  jackd -n "$name" $options -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
   export JACK_DEFAULT_SERVER="$name"
   wait_for 10 "the private JACK server $name" jack_lsp

@@ -2,11 +2,14 @@
 // note-on gets exactly one note-off on the port and channel it went to.
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <map>
 #include <random>
+#include <thread>
 #include <sstream>
 #include <tuple>
 
+#include "JackServer.h"
 #include "app_fixture.h"
 #include "ofInput.h"
 
@@ -204,6 +207,90 @@ TEST_F(Performance, RandomPerformancesLeaveNoNoteHanging) {
     for (const auto& [key, open] : sounding)
       ASSERT_EQ(open, 0) << "note " << std::get<2>(key) << " left sounding, run " << run << ": " << trace.str();
   }
+}
+
+// The real ofApp on a JACK server of its own, which a test kills, starts again or holds still,
+// as a performer's server may die, restart or hang. Its receiver owns the only two inputs.
+class OwnServer : public testing::Test {
+protected:
+  void SetUp() override {
+    ensureTestWindow();
+    server.makeDefault();
+    receiver = std::make_unique<JackReceiver>(server.name());
+    app = std::make_unique<ofApp>();
+    app->setup();
+  }
+  void TearDown() override {
+    server.resume();
+    if (!app) return;
+    app->exit();
+    app.reset();
+  }
+
+  // Received MIDI since the last call, as in AppTest::takeMidi.
+  Midi takeMidi(size_t atLeast) {
+    receiver->waitForEvents(atLeast, std::chrono::seconds(5));
+    Midi out;
+    for (const auto& e : receiver->takeEvents()) out.push_back({e.port, e.bytes[0], e.bytes[1], e.bytes[2]});
+    return out;
+  }
+
+  JackServer server;
+  std::unique_ptr<JackReceiver> receiver;
+  std::unique_ptr<ofApp> app;
+};
+
+// A tap at the top left corner on channel 1: note 96, modulation 0 on any screen.
+const Midi kTapOnPort0 = {{0, 0xE0, 0x00, 0x40}, {0, 0xB0, 1, 0}, {0, 0x90, 96, 100}, {0, 0x80, 96, 100}};
+
+TEST_F(OwnServer, AfterTheServerRestartsF2FindsItAndTheNextNotePlaysThere) {
+  app->mousePressed(0, 0, 0);
+  ASSERT_EQ(takeMidi(3).size(), 3u);
+  testing::internal::CaptureStderr();
+  server.kill();
+  receiver.reset();
+  // This process may open clients of a new server only once the app's MIDI output has let go
+  // of the dead one (libjack keeps one server's state per process): it then counts 0 ports.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (app->midiOut.getNumOutPorts() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  app->mouseReleased(0, 0, 0);
+  server.restart();
+  receiver = std::make_unique<JackReceiver>(server.name());
+
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : " + receiver->portName(1));
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->statusText, "> CHANGED OUTPUT : " + receiver->portName(0));
+  app->mousePressed(0, 0, 0);
+  app->mouseReleased(0, 0, 0);
+  EXPECT_EQ(takeMidi(4), kTapOnPort0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[ error ] ofxMidiOut: couldn't send message: the JACK server has stopped\n")
+      << "the note-off of the note whose server died";
+}
+
+TEST_F(OwnServer, F2WhileTheServerHangsKeepsThePortAndSaysSo) {
+  // A tap that arrives: port 1 is open before the server hangs.
+  app->mousePressed(0, 0, 0);
+  app->mouseReleased(0, 0, 0);
+  ASSERT_EQ(takeMidi(4).size(), 4u);
+  app->keyPressed(OF_KEY_F2);
+  server.pause();
+  // Steps to port 0. Closing port 1 then waits on the hung server: once the output has taken
+  // that close up (its queries go first, so give it a moment), it cannot say how many ports
+  // there are.
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->portIndex, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->statusText, "> OUTPUT UNCHANGED : MIDI NOT RESPONDING");
+  EXPECT_EQ(app->portIndex, 0);
+  server.resume();
+  app->mousePressed(0, 0, 0);
+  app->mouseReleased(0, 0, 0);
+  EXPECT_EQ(takeMidi(4), kTapOnPort0) << "the port stepped to is open once the server runs again";
 }
 
 }  // namespace

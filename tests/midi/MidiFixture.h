@@ -1,11 +1,9 @@
 #pragma once
-// A receiver on a real JACK server and a kit that sends to it. The server is the shared one
-// JACK_DEFAULT_SERVER names (scripts/test.sh starts it), else a private one for this test.
-// Other clients may share the server, so ports are found by name, never by a fixed index.
+// A receiver on a real JACK server of this test's own, of the kind MIDICANVAS_JACK_KIND names,
+// and a kit that sends to it. Ports are found by name, never by a fixed index.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +18,8 @@ using namespace std::chrono_literals;
 class MidiOutTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (std::getenv("JACK_DEFAULT_SERVER") == nullptr) {
-      server_ = std::make_unique<JackServer>();
-      server_->makeDefault();
-    }
+    server_ = std::make_unique<JackServer>();
+    server_->makeDefault();
     receiver_ = std::make_unique<JackReceiver>();
     out_ = std::make_unique<ofxMidiOut>();
   }
@@ -31,7 +27,7 @@ protected:
   // The kit's index of the receiver's input port 0 or 1.
   unsigned int indexOf(int receiverPort) {
     const std::string wanted = receiver_->portName(receiverPort);
-    const int count = out_->getNumOutPorts();
+    const int count = out_->getNumOutPorts().value_or(0);
     for (int i = 0; i < count; ++i) {
       if (out_->getOutPortName(static_cast<unsigned int>(i)) == wanted) return static_cast<unsigned int>(i);
     }

@@ -1,5 +1,6 @@
 // What the performer meets when the MIDI system is missing, dies, or cannot keep up: one clear
 // line each time, and no call that hangs.
+#include <cstdlib>
 #include <thread>
 
 #include "MidiFixture.h"
@@ -74,14 +75,15 @@ TEST_F(NoMidiSystemTest, AServerStartedLaterIsFoundAtTheNextOpen) {
 TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   JackServer server;
   server.makeDefault();
-  JackReceiver receiver(server.name());
+  auto receiver = std::make_unique<JackReceiver>(server.name());
   auto out = std::make_unique<ofxMidiOut>();
   ASSERT_TRUE(out->openPort(0));
   out->sendNoteOn(1, 60, 100);
-  ASSERT_TRUE(receiver.waitForEvents(1, 5s));
+  ASSERT_TRUE(receiver->waitForEvents(1, 5s));
 
   testing::internal::CaptureStderr();
   server.kill();
+  receiver.reset();
   // Past RtMidi's ring buffer (about 2,300 messages) and past our own queue.
   const auto start = Clock::now();
   for (int i = 0; i < 20000; ++i) out->sendControlChange(1, 1, i & 0x7F);
@@ -89,7 +91,7 @@ TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
 
   const auto deadline = Clock::now() + 5s;
   while (out->getNumOutPorts() != 0 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(out->getNumOutPorts(), 0) << "the dead server's ports are still listed";
+  EXPECT_EQ(out->getNumOutPorts(), 0) << "the dead server's ports are still listed, or the kit is stuck";
   EXPECT_EQ(out->getOutPortName(0), "");
   EXPECT_FALSE(out->openPort(0));
   for (int i = 0; i < 1000; ++i) out->sendNoteOff(1, 60, 100);
@@ -101,7 +103,7 @@ TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   const std::string captured = testing::internal::GetCapturedStderr();
   const std::vector<std::string> err = lines(captured);
   expectAllKitErrors(err);
-  EXPECT_EQ(countContaining(err, "couldn't open port 0: the JACK server has stopped"), 1u) << captured;
+  EXPECT_EQ(countContaining(err, "couldn't open port 0: no MIDI output system is available"), 1u) << captured;
   EXPECT_LE(countContaining(err, "couldn't send message: "), 2u) << "one line per problem, not per message\n"
                                                                   << captured;
   EXPECT_LE(err.size(), 4u) << captured;

@@ -1,9 +1,13 @@
 // Messages keep their order, also across port closes and opens, and survive destruction.
+#include <optional>
+
 #include "MidiFixture.h"
 
 namespace {
 
-Bytes control(int value) { return {0xB0, 0x01, static_cast<unsigned char>(value)}; }
+Bytes control(int value, int controller = 1) {
+  return {0xB0, static_cast<unsigned char>(controller), static_cast<unsigned char>(value)};
+}
 
 }  // namespace
 
@@ -48,4 +52,31 @@ TEST_F(MidiOutTest, DestructionDeliversWhatIsQueuedFirst) {
     ASSERT_EQ(events[i].bytes, (Bytes{0xB0, static_cast<unsigned char>(i >> 7), static_cast<unsigned char>(i & 0x7F)}))
         << "message " << i;
   }
+}
+
+// Port queries and opens answer at once while thousands of messages still wait for delivery,
+// and the messages keep their port all the same.
+TEST_F(MidiOutTest, QueriesAndOpensGoAheadOfABacklog) {
+  const unsigned int port0 = indexOf(0);
+  const unsigned int port1 = indexOf(1);
+  const std::optional<int> count = out_->getNumOutPorts();
+  ASSERT_TRUE(out_->openPort(port0));
+  // At most 32 messages a JACK cycle of 5.3 ms: over half a second to deliver, longer than a
+  // query waits for its answer.
+  constexpr int kBacklog = 4000;
+  for (int i = 0; i < kBacklog; ++i) out_->sendControlChange(1, i >> 7, i & 0x7F);
+
+  EXPECT_EQ(out_->getNumOutPorts(), count);
+  EXPECT_EQ(out_->getOutPortName(port1), receiver_->portName(1));
+  EXPECT_TRUE(out_->openPort(port1)) << "the open was not answered in time";
+  out_->sendNoteOn(1, 60, 100);
+
+  ASSERT_TRUE(receiver_->waitForEvents(kBacklog + 1, 10s)) << receiver_->events().size() << " arrived";
+  const std::vector<ReceivedEvent> events = receiver_->events();
+  for (int i = 0; i < kBacklog; ++i) {
+    ASSERT_EQ(events[i].port, 0) << "message " << i;
+    ASSERT_EQ(events[i].bytes, control(i & 0x7F, i >> 7)) << "message " << i;
+  }
+  EXPECT_EQ(events[kBacklog].port, 1);
+  EXPECT_EQ(events[kBacklog].bytes, (Bytes{0x90, 60, 100}));
 }

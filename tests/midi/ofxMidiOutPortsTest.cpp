@@ -4,7 +4,7 @@
 TEST_F(MidiOutTest, ListsTheReceiverPortsInRegistrationOrder) {
   const unsigned int first = indexOf(0);
   EXPECT_EQ(indexOf(1), first + 1);
-  const int count = out_->getNumOutPorts();
+  const int count = out_->getNumOutPorts().value_or(0);
   EXPECT_EQ(out_->getOutPortName(static_cast<unsigned int>(count)), "");
 }
 
@@ -26,7 +26,7 @@ TEST_F(MidiOutTest, OpeningAPortReachesThatReceiverPortSilently) {
 
 TEST_F(MidiOutTest, OpeningAMissingPortFailsWithOneLineAndLeavesNoPortOpen) {
   openReceiverPort(1);
-  const int count = out_->getNumOutPorts();
+  const int count = out_->getNumOutPorts().value_or(0);
 
   testing::internal::CaptureStderr();
   EXPECT_FALSE(out_->openPort(static_cast<unsigned int>(count)));

@@ -4,17 +4,53 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/ringbuffer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 
+namespace {
+
+// What the process callback writes into the ring for each event, followed by its bytes.
+struct EventHeader {
+  int port;
+  std::size_t size;
+  std::chrono::steady_clock::time_point received;
+};
+
+// Room for some 50,000 short events between two reads: far more than any test sends at once.
+constexpr std::size_t kRingBytes = 4 << 20;
+
+}  // namespace
+
 struct JackReceiver::Impl {
   jack_client_t* client = nullptr;
   jack_port_t* ports[2] = {nullptr, nullptr};
+  // The process callback runs on JACK's realtime thread and must never wait for a lock that a
+  // reader holds: on an asynchronous server a receiver that is late for its cycle loses that
+  // cycle's MIDI. It hands events over through this lock-free ring instead.
+  jack_ringbuffer_t* ring = nullptr;
+  std::atomic<bool> overflowed{false};
   mutable std::mutex mutex;
   mutable std::condition_variable arrived;
-  std::vector<ReceivedEvent> events;
+  mutable std::vector<ReceivedEvent> events;
+
+  // Moves what the callback has handed over into `events`; with `mutex` held.
+  void drainLocked() const {
+    EventHeader header;
+    while (jack_ringbuffer_read_space(ring) >= sizeof header) {
+      jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&header), sizeof header);
+      if (jack_ringbuffer_read_space(ring) < sizeof header + header.size) break;
+      jack_ringbuffer_read_advance(ring, sizeof header);
+      std::vector<unsigned char> bytes(header.size);
+      jack_ringbuffer_read(ring, reinterpret_cast<char*>(bytes.data()), header.size);
+      events.push_back({header.port, std::move(bytes), header.received});
+    }
+    if (overflowed.load()) throw std::runtime_error("JackReceiver: more MIDI arrived than it can hold between reads");
+  }
 };
 
 namespace {
@@ -29,11 +65,17 @@ int process(jack_nframes_t frames, void* arg) {
     for (jack_nframes_t i = 0; i < count; ++i) {
       jack_midi_event_t event;
       if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-      std::lock_guard<std::mutex> lock(impl.mutex);
-      impl.events.push_back({port, std::vector<unsigned char>(event.buffer, event.buffer + event.size), now});
+      const EventHeader header{port, event.size, now};
+      if (jack_ringbuffer_write_space(impl.ring) < sizeof header + event.size) {
+        impl.overflowed.store(true);
+        continue;
+      }
+      jack_ringbuffer_write(impl.ring, reinterpret_cast<const char*>(&header), sizeof header);
+      jack_ringbuffer_write(impl.ring, reinterpret_cast<const char*>(event.buffer), event.size);
       any = true;
     }
   }
+  // Without the lock a waiting reader may miss this; it looks again within a millisecond.
   if (any) impl.arrived.notify_all();
   return 0;
 }
@@ -42,11 +84,13 @@ int process(jack_nframes_t frames, void* arg) {
 
 JackReceiver::JackReceiver(const std::string& serverName, const std::string& clientName)
     : impl_(std::make_unique<Impl>()) {
+  impl_->ring = jack_ringbuffer_create(kRingBytes);
   jack_status_t status;
   const int options = JackNoStartServer | (serverName.empty() ? 0 : JackServerName);
   impl_->client =
       jack_client_open(clientName.c_str(), static_cast<jack_options_t>(options), &status, serverName.c_str());
   if (impl_->client == nullptr) {
+    jack_ringbuffer_free(impl_->ring);
     throw std::runtime_error("no JACK server \"" + serverName + "\" reachable (status " +
                              std::to_string(static_cast<int>(status)) + "): start jackd or set JACK_DEFAULT_SERVER");
   }
@@ -57,26 +101,39 @@ JackReceiver::JackReceiver(const std::string& serverName, const std::string& cli
   if (impl_->ports[0] == nullptr || impl_->ports[1] == nullptr ||
       jack_set_process_callback(impl_->client, process, impl_.get()) != 0 || jack_activate(impl_->client) != 0) {
     jack_client_close(impl_->client);
+    jack_ringbuffer_free(impl_->ring);
     throw std::runtime_error("JACK receiver \"" + clientName + "\" could not set up its input ports");
   }
 }
 
-JackReceiver::~JackReceiver() { jack_client_close(impl_->client); }
+JackReceiver::~JackReceiver() {
+  jack_client_close(impl_->client);
+  jack_ringbuffer_free(impl_->ring);
+}
 
 std::string JackReceiver::portName(int port) const { return jack_port_name(impl_->ports[port]); }
 
 bool JackReceiver::waitForEvents(std::size_t count, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::unique_lock<std::mutex> lock(impl_->mutex);
-  return impl_->arrived.wait_for(lock, timeout, [&] { return impl_->events.size() >= count; });
+  for (;;) {
+    impl_->drainLocked();
+    if (impl_->events.size() >= count) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    impl_->arrived.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(1)));
+  }
 }
 
 std::vector<ReceivedEvent> JackReceiver::events() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->drainLocked();
   return impl_->events;
 }
 
 std::vector<ReceivedEvent> JackReceiver::takeEvents() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->drainLocked();
   std::vector<ReceivedEvent> taken;
   taken.swap(impl_->events);
   return taken;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,23 @@ void removeLeftovers(const std::string& name) {
 
 }  // namespace
 
+JackServerKind JackServerKind::fromEnvironment() {
+  const char* value = std::getenv("MIDICANVAS_JACK_KIND");
+  const std::string name = value == nullptr ? JackServerKind{}.name() : value;
+  for (bool synchronous : {true, false}) {
+    for (bool realtime : {false, true}) {
+      const JackServerKind kind{synchronous, realtime};
+      if (kind.name() == name) return kind;
+    }
+  }
+  throw std::runtime_error("MIDICANVAS_JACK_KIND=" + name +
+                           " is none of sync, async, sync-realtime, async-realtime");
+}
+
+std::string JackServerKind::name() const {
+  return std::string(synchronous ? "sync" : "async") + (realtime ? "-realtime" : "");
+}
+
 std::string JackServer::uniqueName(const std::string& prefix) {
   static std::atomic<int> counter{0};
   return prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -48,10 +66,20 @@ std::string JackServer::uniqueName(const std::string& prefix) {
 
 JackServer::JackServer() : JackServer(uniqueName()) {}
 
-JackServer::JackServer(const std::string& name) : name_(name) {
+JackServer::JackServer(const std::string& name) : JackServer(name, JackServerKind::fromEnvironment()) {}
+
+JackServer::JackServer(const std::string& name, JackServerKind kind) : name_(name), kind_(kind) { start(); }
+
+void JackServer::start() {
   // Each failed probe while jackd starts would print five lines of libjack complaints.
   jack_set_error_function(quietJack);
   jack_set_info_function(quietJack);
+  // Built before the fork: the child of a process with threads may not allocate.
+  std::vector<const char*> args = {"jackd", "-n", name_.c_str()};
+  if (kind_.synchronous) args.push_back("-S");
+  args.push_back(kind_.realtime ? "--realtime" : "--no-realtime");
+  for (const char* option : {"-d", "dummy", "-r", "48000", "-p", "256"}) args.push_back(option);
+  args.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("couldn't fork to start jackd");
   if (pid_ == 0) {
@@ -62,10 +90,7 @@ JackServer::JackServer(const std::string& name) : name_(name) {
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    // Synchronous: without realtime priority a busy machine makes clients late, and an
-    // asynchronous server then drops a late client's MIDI for that period.
-    execlp("jackd", "jackd", "-n", name_.c_str(), "-S", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256",
-           static_cast<char*>(nullptr));
+    execvp("jackd", const_cast<char* const*>(args.data()));
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -85,6 +110,7 @@ JackServer::JackServer(const std::string& name) : name_(name) {
 }
 
 JackServer::~JackServer() {
+  resume();
   if (madeDefault_) {
     if (hadDefault_) setenv("JACK_DEFAULT_SERVER", previousDefault_.c_str(), 1);
     else unsetenv("JACK_DEFAULT_SERVER");
@@ -117,8 +143,27 @@ void JackServer::kill() {
   ::kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
+  paused_ = false;
   removeLeftovers(name_);
   killed_ = true;
+}
+
+void JackServer::restart() {
+  if (!killed_) throw std::logic_error("JackServer::restart() without kill()");
+  killed_ = false;
+  start();
+}
+
+void JackServer::pause() {
+  if (pid_ < 0 || paused_) return;
+  ::kill(pid_, SIGSTOP);
+  paused_ = true;
+}
+
+void JackServer::resume() {
+  if (pid_ < 0 || !paused_) return;
+  ::kill(pid_, SIGCONT);
+  paused_ = false;
 }
 
 void JackServer::reclaimRegistration() {
@@ -126,7 +171,7 @@ void JackServer::reclaimRegistration() {
   // of the same name starts; briefly starting and stopping one gives the entry back. Done last,
   // when the test's clients of the dead server are gone: libjack can't tell the two apart.
   try {
-    JackServer again(name_);
+    JackServer again(name_, kind_);
   } catch (const std::runtime_error&) {
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A private JACK server for one test: `jackd -n NAME -S --no-realtime -d dummy -p 256`, which
-// nothing else on the machine disturbs and which the test may kill to play a dying server.
+// A private JACK server for one test: `jackd -n NAME ... -d dummy -r 48000 -p 256`, which nothing
+// else on the machine disturbs and which the test may kill, stop or start again to play a
+// server that dies, stalls or restarts.
 //
 //   JackServer server;               // started and accepting clients, or throws
 //   server.makeDefault();            // JACK_DEFAULT_SERVER=name for clients made from now on
@@ -8,37 +9,67 @@
 //   ...
 //   server.kill();                   // SIGKILL: gone under its clients, as in a crash
 //
-// The destructor stops the server if it still runs and undoes makeDefault(). jackd's own
-// output goes to /dev/null.
+// The kind of server (synchronous or not, realtime or not) comes from MIDICANVAS_JACK_KIND
+// unless a test asks for one, so that a whole test run can be repeated on another kind. The
+// destructor stops the server if it still runs and undoes makeDefault(). jackd's own output
+// goes to /dev/null.
 #include <string>
 #include <sys/types.h>
 
+// The default is synchronous without realtime scheduling: on a busy machine, a virtual one
+// above all, even a realtime client is late now and then, and only a synchronous server then
+// delays the cycle instead of dropping that client's MIDI. Tests that check every byte need it.
+struct JackServerKind {
+  // Synchronous: the server waits for every client in each cycle.
+  bool synchronous = true;
+  // Realtime scheduling for the server's and its clients' process threads (jackd -R).
+  bool realtime = false;
+
+  // MIDICANVAS_JACK_KIND: "sync" (the default), "async", "sync-realtime" or "async-realtime".
+  // Throws std::runtime_error for any other value.
+  static JackServerKind fromEnvironment();
+  // The value of MIDICANVAS_JACK_KIND that names this kind.
+  std::string name() const;
+};
+
 class JackServer {
 public:
-  // Throws std::runtime_error when jackd cannot be started or accepts no client within 10 s.
-  JackServer();  // named uniqueName()
+  // Throw std::runtime_error when jackd cannot be started or accepts no client within 10 s.
+  JackServer();  // named uniqueName(), of the kind MIDICANVAS_JACK_KIND names
   explicit JackServer(const std::string& name);
+  JackServer(const std::string& name, JackServerKind kind);
   ~JackServer();
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
 
   const std::string& name() const { return name_; }
+  JackServerKind kind() const { return kind_; }
   // Points JACK_DEFAULT_SERVER of this process at this server, until the destructor.
   void makeDefault();
   // Kills the server with SIGKILL and waits until the process is gone. The destructor then
   // frees the entry that libjack's server registry would otherwise keep for it; destroy the
   // server after its clients.
   void kill();
+  // After kill(): starts the server again under the same name. Close every client of the dead
+  // server in this process first: libjack cannot tell the two servers apart.
+  void restart();
+  // Stops the server's process (SIGSTOP) until resume(): a server that hangs. The destructor
+  // resumes it.
+  void pause();
+  void resume();
 
   // A server name no other process uses: prefix, process id and a counter.
   static std::string uniqueName(const std::string& prefix = "mc-test");
 
 private:
+  void start();
   void reclaimRegistration();
 
   std::string name_;
+  JackServerKind kind_;
   pid_t pid_ = -1;
   bool killed_ = false;
+  bool paused_ = false;
   bool madeDefault_ = false;
   bool hadDefault_ = false;
   std::string previousDefault_;

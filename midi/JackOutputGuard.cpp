@@ -1,0 +1,119 @@
+#include "JackOutputGuard.h"
+
+#include <chrono>
+#include <thread>
+
+#include "JackServerWatch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kServerStopped = "the JACK server has stopped";
+const char* const kServerStalled = "the JACK server has stalled";
+// Messages written between two cycles of our watch client can reach one period's buffer
+// together with the previous batch, so each batch stays well below half of it.
+constexpr int kMessagesPerCycle = 32;
+// Far longer than a cycle of our watch client is late on a busy machine without realtime
+// scheduling (a few hundred milliseconds at worst), short enough that a stalled server's
+// messages are given up soon.
+constexpr auto kStallTime = std::chrono::seconds(1);
+constexpr auto kPollInterval = std::chrono::microseconds(250);
+// How long RtMidi's process callback may still be at work after the port closed, at most, on a
+// busy machine without realtime scheduling.
+constexpr auto kReleaseTime = std::chrono::milliseconds(100);
+
+}  // namespace
+
+std::unique_ptr<JackOutputGuard> JackOutputGuard::connect(const std::string& clientName,
+                                                          std::function<void()> onStopped) {
+  std::unique_ptr<JackServerWatch> watch = JackServerWatch::connect(clientName, std::move(onStopped));
+  if (!watch) return nullptr;
+  return std::unique_ptr<JackOutputGuard>(new JackOutputGuard(std::move(watch)));
+}
+
+JackOutputGuard::JackOutputGuard(std::unique_ptr<JackServerWatch> watch) : watch_(std::move(watch)) {}
+
+JackOutputGuard::~JackOutputGuard() = default;
+
+bool JackOutputGuard::systemStopped() const { return watch_->serverStopped(); }
+
+std::string JackOutputGuard::stopReason() const { return kServerStopped; }
+
+std::string JackOutputGuard::warning() const {
+  if (watch_->serverIsRealtime()) return "";
+  // Without realtime scheduling a busy machine makes clients late: a synchronous server then
+  // delays its cycles, an asynchronous one drops what a late sender wrote for that cycle and
+  // hands a late receiver a cycle's messages twice or not at all.
+  return "the JACK server does not run in realtime mode: on a busy machine MIDI messages may arrive late or "
+         "be lost (start jackd with --realtime)";
+}
+
+bool JackOutputGuard::beforeOpen(std::string& error) {
+  if (!systemStopped()) return true;
+  error = kServerStopped;
+  return false;
+}
+
+void JackOutputGuard::afterOpen() { connectedFromCycle_ = watch_->cycles() + 2; }
+
+JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
+  if (systemStopped()) {
+    error = kServerStopped;
+    return Verdict::Refuse;
+  }
+  const std::uint64_t now = watch_->cycles();
+  if (connectedFromCycle_) {
+    if (now < *connectedFromCycle_) return waitForNextCycle(error);
+    connectedFromCycle_.reset();
+  }
+  if (now != cycle_) {
+    cycle_ = now;
+    sentThisCycle_ = 0;
+  }
+  // Only a flood waits here (a stall's backlog, the last messages at the end); a performance
+  // sends a few messages a cycle.
+  if (sentThisCycle_ >= kMessagesPerCycle) return waitForNextCycle(error);
+  ++sentThisCycle_;
+  sentSinceDelivered_ = true;
+  return Verdict::Go;
+}
+
+JackOutputGuard::Verdict JackOutputGuard::waitForNextCycle(std::string& error) {
+  if (!stalled()) return Verdict::Wait;
+  error = kServerStalled;
+  return Verdict::Refuse;
+}
+
+void JackOutputGuard::beforeClose() {
+  // Two more cycles after the last message and the receivers have read it.
+  if (!sentSinceDelivered_) return;
+  sentSinceDelivered_ = false;
+  waitForCycle(watch_->cycles() + 2);
+}
+
+void JackOutputGuard::beforeRelease() {
+  // A callback that read the port before it closed is over once two more cycles have begun, if
+  // it runs with realtime scheduling; without it, a busy machine may hold it up a while longer.
+  // Later callbacks find no port and touch nothing.
+  const auto released = Clock::now() + kReleaseTime;
+  waitForCycle(watch_->cycles() + 2);
+  std::this_thread::sleep_until(released);
+}
+
+bool JackOutputGuard::waitForCycle(std::uint64_t cycle) {
+  while (watch_->cycles() < cycle) {
+    if (systemStopped() || stalled()) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return true;
+}
+
+bool JackOutputGuard::stalled() {
+  const std::uint64_t now = watch_->cycles();
+  if (now != lastSeen_) {
+    lastSeen_ = now;
+    lastSeenAt_ = Clock::now();
+  }
+  return Clock::now() - lastSeenAt_ > kStallTime;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The JACK version of MidiOutputGuard. RtMidi's JACK back end leaves three things to us:
+// - It hands everything written since its last process cycle to JACK in one period's MIDI
+//   buffer, which holds only some eighty short events; the rest are lost. We write at most a
+//   batch a cycle.
+// - Its open returns once the connection is made, but the server takes the connection into its
+//   graph only at a later cycle; what the port carries before then reaches nobody.
+// - Its close unregisters the port as soon as its last cycle has taken the messages, while the
+//   receivers may not have read them yet in that cycle.
+// - Its destructor frees the buffer that its process callback reads without stopping the
+//   callback first, so a callback that began before the port closed would read freed memory.
+// All four wait on the process cycles that our own watch client counts, each a bounded time:
+// a server that runs no cycle for a second has stalled, and a stalled server must not hold up
+// the messages and commands behind it.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "MidiOutputGuard.h"
+
+class JackServerWatch;
+
+class JackOutputGuard final : public MidiOutputGuard {
+public:
+  // Null when no JACK server accepts clients. `onStopped` as for JackServerWatch::connect.
+  static std::unique_ptr<JackOutputGuard> connect(const std::string& clientName, std::function<void()> onStopped);
+  ~JackOutputGuard() override;
+
+  bool systemStopped() const override;
+  std::string stopReason() const override;
+  // Set when the server does not run in realtime mode.
+  std::string warning() const override;
+  bool beforeOpen(std::string& error) override;
+  void afterOpen() override;
+  Verdict beforeSend(std::string& error) override;
+  void beforeClose() override;
+  void beforeRelease() override;
+
+private:
+  explicit JackOutputGuard(std::unique_ptr<JackServerWatch> watch);
+  // Waits until the watch client has seen `cycle`. False when the server stops, or stalls,
+  // first.
+  bool waitForCycle(std::uint64_t cycle);
+  // Notes the cycles seen so far; true when the server has run none for the stall time.
+  bool stalled();
+  // A message that has to wait for a cycle: Wait, or Refuse once the server has stalled.
+  Verdict waitForNextCycle(std::string& error);
+
+  std::unique_ptr<JackServerWatch> watch_;
+  std::uint64_t cycle_ = 0;
+  int sentThisCycle_ = 0;
+  bool sentSinceDelivered_ = false;  // messages written since the last wait for delivery
+  // Set by an open until its first send: the cycle from which the connection carries messages.
+  std::optional<std::uint64_t> connectedFromCycle_;
+  // The last cycle count seen, and when it was first seen.
+  std::uint64_t lastSeen_ = 0;
+  std::chrono::steady_clock::time_point lastSeenAt_ = std::chrono::steady_clock::now();
+};

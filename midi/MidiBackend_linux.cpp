@@ -1,0 +1,20 @@
+// The choice of MIDI system on Linux: the ALSA sequencer, else JACK, else none.
+#include <unistd.h>
+
+#include "JackOutputGuard.h"
+#include "MidiBackend.h"
+
+std::unique_ptr<MidiBackend> MidiBackend::choose(const std::string& clientName,
+                                                 std::function<void()> onSystemStopped) {
+  // Without the device node, alsa-lib and RtMidi would each print their failure to stderr
+  // before RtMidi throws; there is nothing to try.
+  if (::access("/dev/snd/seq", R_OK | W_OK) == 0) {
+    if (auto backend = tryApi(RtMidi::LINUX_ALSA, clientName, std::make_unique<MidiOutputGuard>())) return backend;
+  }
+  // RtMidi's JACK back end warns on stderr when no server runs, before we can set its error
+  // callback; our own quiet probe decides first.
+  if (auto guard = JackOutputGuard::connect(clientName + " watch", std::move(onSystemStopped))) {
+    if (auto backend = tryApi(RtMidi::UNIX_JACK, clientName, std::move(guard))) return backend;
+  }
+  return none();
+}

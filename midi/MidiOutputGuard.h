@@ -1,0 +1,32 @@
+#pragma once
+// What one MIDI API needs around RtMidi's own calls so that every message reaches the receiver,
+// as RtMidi itself has one implementation per API. This base class is the version for the APIs
+// that need nothing (ALSA, Windows, CoreMIDI): every step may go ahead at once.
+// JackOutputGuard is the version for JACK. Only the sender thread calls these.
+#include <string>
+
+class MidiOutputGuard {
+public:
+  virtual ~MidiOutputGuard() = default;
+
+  // The MIDI system has gone away: nothing can be opened, sent or closed on it any more.
+  virtual bool systemStopped() const { return false; }
+  // Why, once it has.
+  virtual std::string stopReason() const { return ""; }
+  // A line for the performer about this MIDI system, logged once as a warning; "" for none.
+  virtual std::string warning() const { return ""; }
+
+  // Before RtMidi opens a port. False, with the reason in `error`, when no port can be opened.
+  virtual bool beforeOpen(std::string& /*error*/) { return true; }
+  // Right after RtMidi has opened a port.
+  virtual void afterOpen() {}
+  enum class Verdict { Go, Wait, Refuse };
+  // Before RtMidi sends one message: Go; Wait, to be asked again a moment later (the sender
+  // answers its queries meanwhile); or Refuse, with the reason in `error`, when the message
+  // cannot be delivered and must not be handed to RtMidi.
+  virtual Verdict beforeSend(std::string& /*error*/) { return Verdict::Go; }
+  // Before RtMidi closes the port: waits, a bounded time, until what was sent has been read.
+  virtual void beforeClose() {}
+  // After the last close, before RtMidi's output object is destroyed.
+  virtual void beforeRelease() {}
+};
