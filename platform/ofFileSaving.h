@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ofFileSystem.h"
+
 struct ofFileSaveResult {
   bool saved = false;
   std::string path;   // the final path when saved
   std::string error;  // the failing call's system error text when not saved
 };
-
-// Creates `folder` and every missing folder above it. A plain file in the way fails with
-// "Not a directory". Returns the system's error text, empty on success.
-std::string ofCreateFolders(const std::string& folder);
 
 // Writes `bytes` as <folder>/<stem><extension>, or, when that name is taken, as the first free
 // one of <stem> 2<extension>, <stem> 3<extension>, ... The folder is created when missing.

@@ -1,0 +1,96 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "ofFileSystem.h"
+
+namespace {
+
+std::string errorText(int error) { return std::generic_category().message(error); }
+
+int makeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return 0;
+  const int error = errno;
+  if (error != EEXIST) return error;
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return errno;
+  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+// A fresh name in the target folder, so that the final link never crosses file systems.
+// Created with the usual mode so that the file gets the permissions the umask allows.
+int createTemporary(const std::string& folder, std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (;;) {
+    path = prefix + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+}
+
+int writeAll(int fd, const std::vector<unsigned char>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+bool linkUnsupported(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+
+}  // namespace
+
+std::string ofCreateFolders(const std::string& folder) {
+  for (std::string::size_type slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    if (const int error = makeFolder(folder.substr(0, slash))) return errorText(error);
+  }
+  if (!folder.empty() && folder.back() != '/') {
+    if (const int error = makeFolder(folder)) return errorText(error);
+  }
+  return {};
+}
+
+std::string ofWriteTemporaryFile(const std::string& folder, const std::vector<unsigned char>& bytes,
+                                 std::string& path) {
+  const int fd = createTemporary(folder, path);
+  if (fd < 0) {
+    const int error = errno;
+    path.clear();
+    return errorText(error);
+  }
+  int error = writeAll(fd, bytes);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error == 0 ? std::string() : errorText(error);
+}
+
+ofPlaceOutcome ofPlaceNoReplace(const std::string& temporary, const std::string& finalPath, std::string& error) {
+  if (link(temporary.c_str(), finalPath.c_str()) == 0) return ofPlaceOutcome::Placed;
+  int failure = errno;
+  // Some file systems have no hard links; a rename that refuses to replace does the same.
+  if (linkUnsupported(failure)) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) == 0) {
+      return ofPlaceOutcome::Placed;
+    }
+    failure = errno;
+  }
+  if (failure == EEXIST) return ofPlaceOutcome::NameTaken;
+  error = errorText(failure);
+  return ofPlaceOutcome::Failed;
+}
+
+void ofRemoveFile(const std::string& path) {
+  if (!path.empty()) unlink(path.c_str());
+}
