@@ -8,6 +8,7 @@
 
 #include "MidiBackend.h"
 #include "ofLog.h"
+#include "ofThreadPriority.h"
 
 namespace {
 
@@ -91,6 +92,9 @@ public:
       : state_(std::move(state)), clientName_(std::move(clientName)) {}
 
   void run() {
+    // Above the renderer and the picture encoder, so that a busy frame never holds up a note.
+    // Every wait on this thread blocks or sleeps, so realtime scheduling cannot starve a core.
+    ofRaiseThisThreadPriority();
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       state_->busySince = Clock::now();

@@ -64,14 +64,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_xvfb WIDTHxHEIGHT: a private X server on a free display; exports DISPLAY.
+# start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks itself; exports
+# DISPLAY. Xvfb writes the number to the given descriptor once it accepts clients.
 start_xvfb() {
-  local size="$1" n=70
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  local size="$1" number_file
+  number_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
-  export DISPLAY=":$n"
-  wait_for 10 "the virtual X server on $DISPLAY" xdpyinfo
+  if ! wait_for 10 "the virtual X server" grep -q . "$number_file"; then
+    rm -f "$number_file"
+    return 1
+  fi
+  export DISPLAY=":$(head -n 1 "$number_file")"
+  rm -f "$number_file"
 }
 
 # libjack's registry in /dev/shm holds at most eight servers, and a server that was killed
