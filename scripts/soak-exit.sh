@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start -> play -> Escape, many times over, against each kind of MIDI setup the program can
-# meet at its end: a realtime JACK server, one without realtime scheduling, none at all, and a
+# meet at its end: a realtime JACK server, a synchronous one without realtime scheduling (an
+# asynchronous one drops a late client's MIDI, which would hide what this looks for), none at all, and a
 # stale entry in libjack's registry (a server killed under its name). Every run must end by
 # itself with status 0; any other ending is printed with the end of the program's output.
 #
@@ -87,7 +88,7 @@ end_server() {
 free_stale_jack_entries
 with_server "mc-soak-rt-$$" --realtime && soak "realtime JACK"
 end_server
-with_server "mc-soak-nort-$$" --no-realtime && soak "JACK without realtime"
+with_server "mc-soak-nort-$$" -S --no-realtime && soak "JACK without realtime"
 end_server
 export JACK_DEFAULT_SERVER="mc-soak-absent-$$"
 soak "no JACK server"

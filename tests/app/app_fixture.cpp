@@ -1,7 +1,6 @@
 #include "app_fixture.h"
 
 #include <chrono>
-#include <thread>
 
 #include "JackServer.h"
 #include "ofGraphics.h"
@@ -25,9 +24,9 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+  // Ending the app delivers everything it sent before the port goes, so the next test starts
+  // with an empty receiver.
   if (app) endApp();
-  // Let what the app sent settle so the next test starts with an empty receiver.
-  midiReceiver().waitForEvents(1u << 30, std::chrono::milliseconds(30));
   midiReceiver().takeEvents();
 }
 
@@ -45,13 +44,37 @@ void AppTest::endApp() {
   app.reset();
 }
 
+namespace {
+
+std::vector<int> asMessage(const ReceivedEvent& e) {
+  std::vector<int> m{e.port};
+  for (unsigned char b : e.bytes) m.push_back(b);
+  return m;
+}
+
+// Controller 119 on channel 16: nothing the app plays.
+const std::vector<unsigned char> kMarker = {0xBF, 119, 127};
+
+}  // namespace
+
 std::vector<std::vector<int>> AppTest::takeMidi(size_t atLeast, int waitMs) {
   midiReceiver().waitForEvents(atLeast, std::chrono::milliseconds(waitMs));
   std::vector<std::vector<int>> out;
-  for (const auto& e : midiReceiver().takeEvents()) {
-    std::vector<int> m{e.port};
-    for (unsigned char b : e.bytes) m.push_back(b);
-    out.push_back(m);
+  for (const auto& e : midiReceiver().takeEvents()) out.push_back(asMessage(e));
+  return out;
+}
+
+std::vector<std::vector<int>> AppTest::takeAllMidi() {
+  app->midiOut.sendControlChange(16, kMarker[1], kMarker[2]);
+  std::vector<std::vector<int>> out;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    midiReceiver().waitForEvents(1, std::chrono::milliseconds(100));
+    for (const auto& e : midiReceiver().takeEvents()) {
+      if (e.bytes == kMarker) return out;
+      out.push_back(asMessage(e));
+    }
   }
+  ADD_FAILURE() << "the marker sent after the app's MIDI did not arrive within 5 s";
   return out;
 }

@@ -27,6 +27,10 @@ protected:
   void endApp();
   // Received MIDI since the last call, as messages of three bytes, each with the receiving port.
   std::vector<std::vector<int>> takeMidi(size_t atLeast, int waitMs = 3000);
+  // Everything the app has sent so far, and only that: a marker sent after it through the same
+  // output, on the port open now, arrives after all of it, so nothing sent is missed however
+  // late it comes. Needs a port open.
+  std::vector<std::vector<int>> takeAllMidi();
 
   std::unique_ptr<ofApp> app;
   ofFbo screen;

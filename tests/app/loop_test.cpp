@@ -65,6 +65,7 @@ class SlowRenderer : public testing::Test {
 protected:
   // A window of its own for each case: the loop closes it on its way out.
   void SetUp() override {
+    useTestDisplay();
     ofSetupOpenGL(1920, 1080, OF_FULLSCREEN);
     framesDrawn = 0;
     midiReceiver().takeEvents();

@@ -3,10 +3,12 @@
 #include <GLFW/glfw3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
-#include <thread>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <tuple>
 
 #include "JackServer.h"
@@ -18,14 +20,8 @@ namespace {
 using Performance = AppTest;
 using Midi = std::vector<std::vector<int>>;  // {receiver port, status, data1, data2}
 
-// The test window is the primary monitor's size; the expected bytes below are for 1366x768.
-class Gestures : public AppTest {
-protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    if (ofGetWidth() != 1366 || ofGetHeight() != 768) GTEST_SKIP() << "needs a 1366x768 screen";
-  }
-};
+// The expected bytes below are for the test window's 1366x768.
+using Gestures = AppTest;
 
 struct GestureCase {
   const char* name;
@@ -41,7 +37,7 @@ TEST_P(GestureBytes, ArriveOnPort1Channel1InOrder) {
   app->mousePressed(c.pressX, c.pressY, 0);
   for (const auto& [x, y] : c.drags) app->mouseDragged(x, y, 0);
   app->mouseReleased(0, 0, 0);
-  EXPECT_EQ(takeMidi(c.expected.size()), c.expected);
+  EXPECT_EQ(takeAllMidi(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,7 +71,7 @@ TEST_F(Gestures, EveryButtonPlaysTheSame) {
     app->mousePressed(683, 384, button);
     app->mouseDragged(683, 383, button);
     app->mouseReleased(683, 383, button);
-    EXPECT_EQ(takeMidi(6), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 63}, {1, 0x90, 60, 100},
+    EXPECT_EQ(takeAllMidi(), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 63}, {1, 0x90, 60, 100},
                                  {1, 0xE0, 0x08, 0x40}, {1, 0xB0, 1, 63}, {1, 0x80, 60, 100}}))
         << "button " << button;
   }
@@ -90,7 +86,7 @@ TEST_F(Performance, ChannelChangedWhileDownEndsTheNoteOnItsOwnChannel) {
   app->mouseReleased(10, 1, 0);
   app->mousePressed(10, 0, 0);
   app->mouseReleased(10, 0, 0);
-  const Midi midi = takeMidi(10);
+  const Midi midi = takeAllMidi();
   ASSERT_EQ(midi.size(), 10u);
   EXPECT_EQ(midi[2], (std::vector<int>{1, 0x90, 96, 100}));
   EXPECT_EQ(midi[3][1], 0xE1) << "drags follow the new channel";
@@ -106,7 +102,7 @@ TEST_F(Performance, PortChangedWhileDownEndsTheNoteOnTheOldPortFirst) {
   EXPECT_EQ(app->portIndex, 0);
   app->mouseDragged(10, 1, 0);
   app->mouseReleased(10, 1, 0);
-  EXPECT_EQ(takeMidi(6), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100}, {1, 0x80, 96, 100},
+  EXPECT_EQ(takeAllMidi(), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100}, {1, 0x80, 96, 100},
                                {0, 0xE0, 0x78, 0x3F}, {0, 0xB0, 1, 0}}))
       << "the release sends nothing more";
 }
@@ -116,7 +112,7 @@ TEST_F(Performance, SecondPressEndsTheFirstNoteAndOnlyTheSoundingNoteIsReleased)
   app->mousePressed(10, 766, 2);
   app->mouseReleased(10, 766, 2);
   app->mouseReleased(10, 766, 0);
-  EXPECT_EQ(takeMidi(8), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100}, {1, 0x80, 96, 100},
+  EXPECT_EQ(takeAllMidi(), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100}, {1, 0x80, 96, 100},
                                {1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 24, 100}, {1, 0x80, 24, 100}}));
 }
 
@@ -132,14 +128,16 @@ TEST_F(Performance, QuittingWhileANoteSoundsEndsIt) {
 TEST_F(Performance, ReleaseWithoutASoundingNoteSendsNothing) {
   app->mouseReleased(0, 0, 0);
   app->mouseDragged(5, 5, 0);
-  EXPECT_EQ(takeMidi(2, 300).size(), 2u) << "a drag still plays, a lone release does not";
+  EXPECT_EQ(takeAllMidi().size(), 2u) << "a drag still plays, a lone release does not";
 }
 
 // Random performances through the real input rules: whatever the performer does, each note-on
 // at the receiver is matched by exactly one note-off on the same port and channel.
 TEST_F(Performance, RandomPerformancesLeaveNoNoteHanging) {
-  const unsigned int seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  // MIDICANVAS_TEST_SEED replays a failed run.
+  const char* given = std::getenv("MIDICANVAS_TEST_SEED");
+  const unsigned int seed = given ? static_cast<unsigned int>(std::stoul(given)) : std::random_device{}();
+  SCOPED_TRACE("MIDICANVAS_TEST_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const int buttons[] = {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT, GLFW_MOUSE_BUTTON_MIDDLE};
@@ -168,8 +166,8 @@ TEST_F(Performance, RandomPerformancesLeaveNoNoteHanging) {
         case 3:
         case 4:
           e = ofRawEvent{ofRawEvent::CursorPos};
-          e.x = pick(1366);
-          e.y = pick(768);
+          e.x = pick(kTestScreenWidth);
+          e.y = pick(kTestScreenHeight);
           break;
         case 5:
           e = ofRawEvent{ofRawEvent::Key};

@@ -1,8 +1,5 @@
 // Return saves the canvas as a PNG beside the executable, without stalling the frames, losing
 // strokes, or replacing a file.
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 
 #include "app_fixture.h"
@@ -25,15 +22,12 @@ protected:
     fs::remove_all(folder);
   }
 
-  // Frames until the status line shows a text starting with `prefix`, or 10 s.
-  bool framesUntilStatus(const std::string& prefix) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      app->update();
-      if (app->statusVisible && app->statusText.rfind(prefix, 0) == 0) return true;
-      usleep(1000);
-    }
-    return false;
+  // Waits until every save has its result, then runs the frame that reports them: true when
+  // the status line then shows a text starting with `prefix`.
+  bool statusOnceSaved(const std::string& prefix) {
+    app->snapshots.waitIdle();
+    app->update();
+    return app->statusVisible && app->statusText.rfind(prefix, 0) == 0;
   }
 
   void drawStrokes() {
@@ -57,7 +51,7 @@ TEST_F(Snapshot, WritesTheCanvasAsAnUprightRgbPictureAndClearsIt) {
   app->keyPressed(OF_KEY_RETURN);
   EXPECT_EQ(app->selectMode, 0);
   EXPECT_EQ(PixelGrid(app->canvas).countInk(), 0) << "cleared at once";
-  ASSERT_TRUE(framesUntilStatus("> IMAGE SAVED")) << app->statusText;
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << app->statusText;
   EXPECT_EQ(app->statusText, "> IMAGE SAVED");
 
   const auto files = listFolder(folder);
@@ -84,8 +78,7 @@ TEST_F(Snapshot, SavesInTheSameSecondEachGetAFileOfTheirOwn) {
     app->mouseReleased(0, 0, 0);
     app->keyPressed(OF_KEY_RETURN);
   }
-  app->snapshots.waitIdle();
-  ASSERT_TRUE(framesUntilStatus("> IMAGE SAVED"));
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED"));
   EXPECT_EQ(listFolder(folder).size(), 3u);
 }
 
@@ -97,7 +90,7 @@ TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
   app->keyPressed(OF_KEY_RETURN);
   app->mousePressed(600, 700, 0);  // drawn while the save is in flight
   app->mouseReleased(0, 0, 0);
-  ASSERT_TRUE(framesUntilStatus("> IMAGE NOT SAVED : "));
+  ASSERT_TRUE(statusOnceSaved("> IMAGE NOT SAVED : "));
   EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : Not a directory");
   const PixelGrid after(app->canvas);
   EXPECT_TRUE(after.isInk(600, 700)) << "the stroke drawn since is kept";

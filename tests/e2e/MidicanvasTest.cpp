@@ -45,6 +45,7 @@ void MidicanvasTest::SetUp() {
 }
 
 void MidicanvasTest::TearDown() {
+  endProgram();
   program_.reset();
   receiver_.reset();
   jack_.reset();
@@ -55,6 +56,16 @@ void MidicanvasTest::TearDown() {
   }
   std::error_code ignored;
   fs::remove_all(scratch_, ignored);
+}
+
+void MidicanvasTest::endProgram() {
+  if (!program_ || !program_->running()) return;
+  // Ended as a performer ends it, its JACK client leaves the server at once. A killed client
+  // would hold up a synchronous server, and every client still on it, until the server gives
+  // up on it.
+  std::string error;
+  moveTo(width() - 1, height() - 1);
+  if (display_->xdotool({"key", "Escape"}, error)) program_->waitForExit(kTimeout);
 }
 
 void MidicanvasTest::launch(const Launch& launch) {

@@ -81,6 +81,9 @@ protected:
   Picture firstScreen;
 
 private:
+  // Escape, then the exit; the destructor of the process kills only what is still running.
+  void endProgram();
+
   std::string scratch_;
   std::unique_ptr<VirtualDisplay> display_;
   std::unique_ptr<JackServer> jack_;

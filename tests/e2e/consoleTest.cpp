@@ -22,7 +22,13 @@ TEST_F(ConsoleTest, OtherKeysAreLoggedAndEscapeEndsWithStatus0) {
   keys({"Escape"});
   const ExitStatus status = waitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << status.describe() << "\n" << standardError();
+  // A JACK server without realtime scheduling is warned about once, at the start.
+  const std::string warning =
+      jack().kind().realtime ? ""
+                             : "[warning] ofxMidiOut: the JACK server does not run in realtime mode: on a busy machine "
+                               "MIDI messages may arrive late or be lost (start jackd with --realtime)\n";
   EXPECT_EQ(standardOutput(),
+            warning +
             "[notice ] key 97\n"
             "[notice ] key 127\n"
             "[notice ] key 1\n"

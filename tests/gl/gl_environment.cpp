@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestDisplay.h"
 #include "ofWindow.h"
 
 namespace {
@@ -16,6 +17,7 @@ public:
 
 void ensureTestWindow() {
   static const bool created = [] {
+    useTestDisplay();
     ofSetupOpenGL(1920, 1080, OF_FULLSCREEN);
     testing::AddGlobalTestEnvironment(new CloseTheWindowAtTheEnd);
     return true;

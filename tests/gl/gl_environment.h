@@ -1,7 +1,9 @@
 #pragma once
-// One hidden full-screen-sized window with its OpenGL context for the whole test binary.
+// One hidden full-screen window with its OpenGL context for the whole test binary, on the
+// binary's own X server of kTestScreenWidth x kTestScreenHeight.
 #include <vector>
 
+#include "TestDisplay.h"
 #include "ofFbo.h"
 
 // Creates the window on first use. ofSetupOpenGL exits with a clear line when there is no
