@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
 
-ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
+ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $BENCH_PACKAGES $RUN_PACKAGES
 build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON
 bin="$ROOT/build-bench/bin"
 out="$(mktemp -d)"

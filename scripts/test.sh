@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds, starts what the tests need (a virtual X server and
-# a private MIDI server, unless they are already given), and runs every test: the normal build
-# and a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up a fresh Debian 12 machine, builds, and runs every test: the normal build, its MIDI and
+# end-to-end tests once more on a second kind of JACK server, and a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer. The tests start the X and JACK servers they need themselves,
+# so they give the same results on any machine and with any DISPLAY.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
-ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
+ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $RUN_PACKAGES
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON
+build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=OFF
 build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_SANITIZE=ON
 
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then start_xvfb 1366x768; fi
 # The tests start private JACK servers of their own: make sure they find free entries.
 free_stale_jack_entries
-if [ -z "${JACK_DEFAULT_SERVER:-}" ] || ! jack_lsp >/dev/null 2>&1; then start_jack "midicanvas-test-$$"; fi
 
 # Leaks inside Mesa, X and libjack are theirs; the suppressions name only those libraries.
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
@@ -25,11 +24,25 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppress
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# One test at a time: the end-to-end tests drive real servers and a software renderer on a
-# small machine, and timing between them is what they check.
+# run_suite MINUTES WHAT CTEST_ARGUMENTS...: one test at a time (the end-to-end tests drive real
+# servers and a software renderer on a small machine, and timing between them is what they
+# check), and the whole suite ended, with every process it started, after MINUTES.
 status=0
-log "tests"
-ctest --test-dir "$ROOT/build" --output-on-failure || status=1
-log "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir "$ROOT/build-asan" --output-on-failure || status=1
+run_suite() {
+  local minutes="$1" what="$2" code=0
+  shift 2
+  log "$what"
+  timeout --kill-after=30s "${minutes}m" ctest --output-on-failure "$@" || code=$?
+  [ "$code" -eq 124 ] && log "$what: gave up after $minutes minutes"
+  [ "$code" -eq 0 ] || status=1
+}
+
+first_kind="${JACK_KINDS%% *}"
+second_kind="${JACK_KINDS##* }"
+MIDICANVAS_JACK_KIND="$first_kind" run_suite 30 "tests ($first_kind JACK servers)" --test-dir "$ROOT/build"
+MIDICANVAS_JACK_KIND="$second_kind" run_suite 20 "MIDI and end-to-end tests again ($second_kind JACK servers)" \
+  --test-dir "$ROOT/build" -L 'jack|e2e'
+MIDICANVAS_JACK_KIND="$first_kind" run_suite 40 "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+  --test-dir "$ROOT/build-asan"
+free_stale_jack_entries
 exit $status
