@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmidi-dev libpng-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfreeimage-dev console-setup-linux libx11-dev libxrandr-dev libxtst-dev"
-RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
+RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2 midicsv"
 
 log() { printf 'midicanvas: %s\n' "$*" >&2; }
 
