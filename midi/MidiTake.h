@@ -76,7 +76,7 @@ private:
   bool startBlock(Clock::time_point when);
   void startPart(Clock::time_point when);
 
-  const std::size_t maxBlocks_;
+  std::size_t maxBlocks_;
   std::vector<std::string> ports_;
   std::uint32_t port_ = 0;
   MidiVoices voices_;  // what is sounding now, refused messages included
