@@ -65,6 +65,10 @@ ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::strin
 ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::string& stem,
                                       const std::vector<ofFileToSave>& files) {
   ofFileSaveResult result;
+  if (files.empty()) {
+    result.error = "no file to save";
+    return result;
+  }
   result.error = ofCreateFolders(folder);
   if (!result.error.empty()) {
     ofLogError("ofDirectory") << "couldn't create " << folder << ": " << result.error;
