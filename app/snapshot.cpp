@@ -1,5 +1,6 @@
-// Saving the canvas as a PNG picture, with the take beside it. The Return key only records the read-back; reading,
-// encoding and writing go on beside the loop, and the outcome is shown when it is known.
+// Saving the canvas as a PNG picture, with the take beside it. The Return key only records the
+// read-back and hands the take over; reading, encoding and writing go on beside the loop, and
+// the outcome is shown when it is known.
 #include <ctime>
 
 #include "ofApp.h"
