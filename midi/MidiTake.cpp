@@ -19,7 +19,10 @@ std::uint32_t ticksAfter(Clock::time_point origin, Clock::time_point when) {
 // Tracks for the ports in the order the take first uses them.
 class TrackSet {
 public:
-  TrackSet(const std::vector<std::string>& ports, Clock::time_point origin) : ports_(ports), origin_(origin) {}
+  // `messages` is what the take holds; the first track is made room for all of them, so that
+  // a take played on one port never moves its events while they are gathered.
+  TrackSet(const std::vector<std::string>& ports, Clock::time_point origin, std::size_t messages)
+      : ports_(ports), origin_(origin), messages_(messages) {}
 
   void add(Clock::time_point when, const MidiPortMessage& message) {
     if (message.port >= trackOfPort_.size()) trackOfPort_.resize(message.port + 1, -1);
@@ -28,6 +31,7 @@ public:
       track = static_cast<int>(tracks_.size());
       const std::string name = message.port < ports_.size() ? ports_[message.port] : std::string();
       tracks_.push_back({name, static_cast<unsigned char>(std::min<std::size_t>(tracks_.size(), 127)), {}});
+      if (tracks_.size() == 1) tracks_.back().events.reserve(messages_);
     }
     tracks_[static_cast<std::size_t>(track)].events.push_back({ticksAfter(origin_, when), message.bytes});
   }
@@ -37,6 +41,7 @@ public:
 private:
   const std::vector<std::string>& ports_;
   const Clock::time_point origin_;
+  const std::size_t messages_;
   std::vector<int> trackOfPort_;
   std::vector<MidiFileTrack> tracks_;
 };
@@ -52,7 +57,12 @@ bool MidiTakeRecording::empty() const {
 
 std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take) {
   if (take.empty()) return {};
-  TrackSet tracks(take.ports, take.parts.front().start);
+  std::size_t messages = 0;
+  for (const MidiTakeRecording::Part& part : take.parts) {
+    messages += part.opening.size() * 2;
+    for (const MidiTakeRecording::Block& block : part.blocks) messages += block.messages.size();
+  }
+  TrackSet tracks(take.ports, take.parts.front().start, messages);
   MidiVoices voices;
   auto sound = [&](Clock::time_point when, const MidiPortMessage& message) {
     tracks.add(when, message);
