@@ -24,6 +24,7 @@ void ofApp::keyPressed(int key) {
     case OF_KEY_BACKSPACE:
       showStatus("> CANVAS CLEARED");
       clearCanvas();
+      clearTake();
       break;
     case OF_KEY_RETURN:
       saveSnapshot();

@@ -17,6 +17,7 @@ void ofApp::setup() {
   allocateCanvas();
   channel = 1;
   portIndex = 1;
+  startTake();
   openFirstPort();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The application: a canvas drawn with the pointer that plays MIDI at the same time.
 // All state lives here; the loop calls the hooks on its one thread.
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "MidiTake.h"
 #include "gesture_note.h"
 #include "ofMain.h"
 #include "ofSnapshotQueue.h"
@@ -52,6 +55,17 @@ public:
   std::string currentPortName();
   static constexpr const char* kMidiNotResponding = "MIDI NOT RESPONDING";
 
+  // The take, the MIDI saved with each picture (take.cpp)
+  void startTake();
+  void clearTake();
+  // Ends the take; its file is made and saved with the picture.
+  ofSnapshotCompanion finishTake();
+  // The outcome of the oldest save in flight: a take that was not saved is put back.
+  void settleTake(bool saved);
+  // The name the take's track for port portIndex carries.
+  void takeUsesCurrentPort(const std::optional<std::string>& name);
+  static constexpr const char* kTakeFull = "> TAKE FULL : MIDI NO LONGER RECORDED";
+
   // Keyboard commands (keys.cpp)
   void selectOutputPort();
   void selectChannel();
@@ -74,6 +88,9 @@ public:
 
   // The note that still needs its note-off, and where it went.
   SoundingNote sounding;
+  MidiTake take;
+  // The takes of the saves in flight, oldest first: each save's result settles one.
+  std::deque<std::shared_ptr<MidiTakeRecording>> takesInFlight;
   // Destroyed first, so ending the program waits for pictures still being written.
   ofSnapshotQueue snapshots;
 };

@@ -9,7 +9,10 @@ constexpr int kModulationWheel = 1;
 constexpr int kBendCentre = 8192;
 }  // namespace
 
-void ofApp::openFirstPort() { midiOut.openPort(static_cast<unsigned int>(portIndex)); }
+void ofApp::openFirstPort() {
+  midiOut.openPort(static_cast<unsigned int>(portIndex));
+  if (midiOut.isOpen()) takeUsesCurrentPort(midiOut.getOutPortName(static_cast<unsigned int>(portIndex)));
+}
 
 void ofApp::startNote(int y) {
   // A second press while a note sounds (another button) ends that note first.
@@ -48,7 +51,9 @@ std::optional<std::string> ofApp::nextPort() {
   midiOut.closePort();
   portIndex = (portIndex + 1) % *count;
   midiOut.openPort(static_cast<unsigned int>(portIndex));
-  return currentPortName();
+  const std::optional<std::string> name = midiOut.getOutPortName(static_cast<unsigned int>(portIndex));
+  takeUsesCurrentPort(name);
+  return name.value_or(kMidiNotResponding);
 }
 
 void ofApp::nextChannel() {

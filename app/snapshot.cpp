@@ -1,5 +1,6 @@
-// Saving the canvas as a PNG picture. The Return key only records the read-back; reading,
-// encoding and writing go on beside the loop, and the outcome is shown when it is known.
+// Saving the canvas as a PNG picture, with the take beside it. The Return key only records the
+// read-back and hands the take over; reading, encoding and writing go on beside the loop, and
+// the outcome is shown when it is known.
 #include <ctime>
 
 #include "ofApp.h"
@@ -18,7 +19,7 @@ void ofApp::saveSnapshot() {
   // straight to the encoder, and the clear below is drawn after them.
   const ofSnapshotQueue::Ticket ticket =
       snapshots.reserve(static_cast<int>(canvas.getWidth()), static_cast<int>(canvas.getHeight()),
-                        std::time(nullptr), ofToDataPath(""));
+                        std::time(nullptr), ofToDataPath(""), finishTake());
   canvas.readPixelsBGRA(snapshots.takeBuffer(canvasBytes()), [this, ticket](std::vector<unsigned char> pixels) {
     snapshots.fill(ticket, std::move(pixels));
   });
@@ -28,11 +29,13 @@ void ofApp::saveSnapshot() {
 
 void ofApp::reportFinishedSnapshots() {
   for (ofSnapshotResult& result : snapshots.takeFinished()) {
+    settleTake(result.saved);
     if (result.saved) {
       showStatus("> IMAGE SAVED");
       continue;
     }
-    // Nothing drawn is lost: the strokes go back under whatever was drawn since.
+    // Nothing drawn or played is lost: the strokes go back under whatever was drawn since, and
+    // the take before what was played since.
     canvas.drawPixelsBGRA(std::move(result.bgra));
     showStatus("> IMAGE NOT SAVED : " + result.error);
   }

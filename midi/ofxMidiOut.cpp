@@ -1,6 +1,8 @@
 #include "ofxMidiOut.h"
 
 #include "MidiSender.h"
+#include <utility>
+
 #include "ofLog.h"
 
 namespace {
@@ -50,7 +52,13 @@ void ofxMidiOut::sendPitchBend(int channel, int value) {
   send(kPitchBend, channel, value & 0x7F, (value >> 7) & 0x7F);
 }
 
+void ofxMidiOut::setSentListener(std::function<void(const std::array<unsigned char, 3>&)> listener) {
+  sentListener_ = std::move(listener);
+}
+
 void ofxMidiOut::send(int status, int channel, int data1, int data2) {
-  sender_->send({static_cast<unsigned char>(status + channel - 1), static_cast<unsigned char>(data1),
-                 static_cast<unsigned char>(data2)});
+  const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(status + channel - 1),
+                                           static_cast<unsigned char>(data1), static_cast<unsigned char>(data2)};
+  sender_->send(bytes);
+  if (open_ && sentListener_) sentListener_(bytes);
 }

@@ -10,6 +10,8 @@
 // and are then unknown. Failures become error log lines of module "ofxMidiOut", the MIDI
 // library's warnings warning lines, and a JACK server without realtime scheduling one warning
 // line (it loses MIDI on a busy machine); success is silent; nothing throws.
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +47,14 @@ public:
   // 0 to 16383, centre 8192; sent as its low and high seven bits.
   void sendPitchBend(int channel, int value);
 
+  // Called with every message right after it is handed to the sender, on the caller's thread,
+  // while a port is open; the program keeps its take this way.
+  void setSentListener(std::function<void(const std::array<unsigned char, 3>&)> listener);
+
 private:
   void send(int status, int channel, int data1, int data2);
 
   std::unique_ptr<MidiSender> sender_;
   bool open_ = false;
+  std::function<void(const std::array<unsigned char, 3>&)> sentListener_;
 };

@@ -17,34 +17,80 @@ std::string numberedName(const std::string& stem, int number, const std::string&
   return number == 1 ? stem + extension : stem + " " + std::to_string(number) + extension;
 }
 
+void removeFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) ofRemoveFile(path);
+}
+
+std::string writeTemporaries(const std::string& folder, const std::vector<ofFileToSave>& files,
+                             std::vector<std::string>& temporaries) {
+  removeFiles(temporaries);
+  temporaries.clear();
+  for (const ofFileToSave& file : files) {
+    std::string temporary;
+    const std::string error = ofWriteTemporaryFile(folder, *file.bytes, temporary);
+    temporaries.push_back(temporary);
+    if (!error.empty()) return error;
+  }
+  return {};
+}
+
+// Gives every temporary file its name under one number. On NameTaken or Failed the names
+// given so far are taken back, so that no file of the set stands alone; `partly` says whether
+// there were any (a temporary file that was renamed rather than linked is then gone).
+ofPlaceOutcome placeAll(const std::vector<std::string>& temporaries, const std::vector<ofFileToSave>& files,
+                        const std::string& folder, const std::string& stem, int number, std::string& firstPath,
+                        bool& partly, std::string& error) {
+  std::vector<std::string> placed;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string finalPath = joinPath(folder, numberedName(stem, number, files[i].extension));
+    const ofPlaceOutcome outcome = ofPlaceNoReplace(temporaries[i], finalPath, error);
+    if (outcome != ofPlaceOutcome::Placed) {
+      partly = !placed.empty();
+      removeFiles(placed);
+      return outcome;
+    }
+    placed.push_back(finalPath);
+  }
+  firstPath = placed.front();
+  return ofPlaceOutcome::Placed;
+}
+
 }  // namespace
 
 ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::string& stem,
                                      const std::string& extension, const std::vector<unsigned char>& bytes) {
+  return ofSaveFilesNoReplace(folder, stem, {{extension, &bytes}});
+}
+
+ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::string& stem,
+                                      const std::vector<ofFileToSave>& files) {
   ofFileSaveResult result;
+  if (files.empty()) {
+    result.error = "no file to save";
+    return result;
+  }
   result.error = ofCreateFolders(folder);
   if (!result.error.empty()) {
     ofLogError("ofDirectory") << "couldn't create " << folder << ": " << result.error;
     return result;
   }
 
-  std::string temporary;
-  result.error = ofWriteTemporaryFile(folder, bytes, temporary);
+  std::vector<std::string> temporaries;
+  result.error = writeTemporaries(folder, files, temporaries);
   for (int number = 1; result.error.empty(); ++number) {
     if (number > kMaxSuffix) {
       result.error = "File exists";
       break;
     }
-    const std::string finalPath = joinPath(folder, numberedName(stem, number, extension));
-    const ofPlaceOutcome outcome = ofPlaceNoReplace(temporary, finalPath, result.error);
-    if (outcome == ofPlaceOutcome::Placed) {
-      result.saved = true;
-      result.path = finalPath;
-    }
+    bool partly = false;
+    const ofPlaceOutcome outcome =
+        placeAll(temporaries, files, folder, stem, number, result.path, partly, result.error);
+    if (outcome == ofPlaceOutcome::Placed) result.saved = true;
     if (outcome != ofPlaceOutcome::NameTaken) break;
+    if (partly) result.error = writeTemporaries(folder, files, temporaries);
   }
   // After a link both names exist; after a rename or a failure the temporary name may or may
   // not. Either way it must not outlive the save.
-  ofRemoveFile(temporary);
+  removeFiles(temporaries);
   return result;
 }

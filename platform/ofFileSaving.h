@@ -19,3 +19,14 @@ struct ofFileSaveResult {
 // On failure nothing is left behind, not even the temporary file.
 ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::string& stem,
                                      const std::string& extension, const std::vector<unsigned char>& bytes);
+
+struct ofFileToSave {
+  std::string extension;
+  const std::vector<unsigned char>* bytes;
+};
+
+// Several files that belong together, saved under one name with their own extensions: all of
+// them under the first of <stem>, <stem> 2, <stem> 3, ... at which every one of their names is
+// free, or none of them. `path` is the first file's final path.
+ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::string& stem,
+                                      const std::vector<ofFileToSave>& files);

@@ -17,7 +17,7 @@ constexpr size_t kSpareBuffers = 2;
 
 // Every failure becomes a result: the worker has nobody to throw to.
 ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int height, std::time_t when,
-                             const std::string& folder) noexcept {
+                             const std::string& folder, const ofSnapshotCompanion& companion) noexcept {
   ofSnapshotResult result;
   result.width = width;
   result.height = height;
@@ -29,8 +29,10 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
       if (!encoding.ok) {
         result.error = encoding.error;
       } else {
-        const ofFileSaveResult file =
-            ofSaveFileNoReplace(folder, ofGetTimestampString(kNameFormat, when), ".png", encoding.png);
+        const std::vector<unsigned char> companionBytes = companion.bytes ? companion.bytes() : std::vector<unsigned char>();
+        std::vector<ofFileToSave> files{{".png", &encoding.png}};
+        if (!companionBytes.empty()) files.push_back({companion.extension, &companionBytes});
+        const ofFileSaveResult file = ofSaveFilesNoReplace(folder, ofGetTimestampString(kNameFormat, when), files);
         result.saved = file.saved;
         result.path = file.path;
         result.error = file.error;
@@ -75,11 +77,12 @@ void ofSnapshotQueue::submit(std::vector<unsigned char> bgra, int width, int hei
   fill(reserve(width, height, when, std::move(folder)), std::move(bgra));
 }
 
-ofSnapshotQueue::Ticket ofSnapshotQueue::reserve(int width, int height, std::time_t when, std::string folder) {
+ofSnapshotQueue::Ticket ofSnapshotQueue::reserve(int width, int height, std::time_t when, std::string folder,
+                                                 ofSnapshotCompanion companion) {
   std::lock_guard<std::mutex> lock(mutex_);
   startWorkerLocked();
   const Ticket ticket = ++lastTicket_;
-  pending_.push_back(Job{false, ticket, false, {}, width, height, when, std::move(folder)});
+  pending_.push_back(Job{false, ticket, false, {}, width, height, when, std::move(folder), std::move(companion)});
   return ticket;
 }
 
@@ -106,7 +109,7 @@ void ofSnapshotQueue::saveReadyInThisThreadLocked(std::unique_lock<std::mutex>& 
     pending_.pop_front();
     if (job.prepareOnly) continue;
     lock.unlock();
-    ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder);
+    ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder, job.companion);
     lock.lock();
     if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
     finished_.push_back(std::move(result));
@@ -132,7 +135,7 @@ std::vector<unsigned char> ofSnapshotQueue::takeBuffer(size_t bytes) {
 void ofSnapshotQueue::prepareBuffer(size_t bytes) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!startWorkerLocked()) return;
-  Job job{true, 0, false, {}, 0, 0, 0, {}};
+  Job job{true, 0, false, {}, 0, 0, 0, {}, {}};
   job.width = static_cast<int>(bytes / 4);
   job.height = 1;
   pending_.push_back(std::move(job));
@@ -176,7 +179,7 @@ void ofSnapshotQueue::work() {
       lock.lock();
       spares_.push_back(std::move(buffer));
     } else {
-      ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder);
+      ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder, job.companion);
       lock.lock();
       if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
       finished_.push_back(std::move(result));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,13 @@ struct ofSnapshotResult {
   std::vector<unsigned char> bgra;  // the picture's pixels, given back on failure so the caller can restore them
   int width = 0;
   int height = 0;
+};
+
+// A file saved with a picture, under the picture's name with an extension of its own: both
+// files are saved, or neither. Its bytes are made on the saving thread; no bytes, no file.
+struct ofSnapshotCompanion {
+  std::string extension;
+  std::function<std::vector<unsigned char>()> bytes;
 };
 
 class ofSnapshotQueue {
@@ -40,7 +48,8 @@ public:
   // The same in two steps, for pixels that arrive later from another thread: reserve() takes
   // the picture's place in the order at once, fill() brings its pixels (from any thread).
   // Every reserved picture must be filled; one filled with no pixels fails as any bad picture.
-  Ticket reserve(int width, int height, std::time_t when, std::string folder);
+  // The result says "saved" only when the companion is saved too.
+  Ticket reserve(int width, int height, std::time_t when, std::string folder, ofSnapshotCompanion companion = {});
   void fill(Ticket ticket, std::vector<unsigned char> bgra);
 
   // A pixel buffer of `bytes` bytes to read the canvas into, or an empty one that the reader
@@ -69,6 +78,7 @@ private:
     int height;
     std::time_t when;
     std::string folder;
+    ofSnapshotCompanion companion;
   };
 
   void work();

@@ -110,6 +110,54 @@ int main() {
   print("Return frame (key, update, draw, finish)", returnFrame, "ms", 1000, "a whole frame");
   print("Return frame less a plain frame", {returnFrame.p50 - plain.p50, returnFrame.p95 - plain.p95,
         returnFrame.max - plain.max}, "ms", 1000, "target p50 <= 16.7 ms at 3840x2160");
+
+  // Ten minutes of continuous drawing with a pointer that reports 1000 moves a second, each
+  // move a bend and a modulation; the same Return with that take and with an empty one, in
+  // alternating rounds so that the machine's load falls on both alike.
+  constexpr int kTakeMinutes = 10;
+  auto tenMinuteTake = [&] {
+    const Clock::time_point start = Clock::now() - std::chrono::minutes(kTakeMinutes);
+    app->take = MidiTake(MidiTake::kDefaultBlocks, start);
+    app->take.usePort("bench:in");
+    for (int i = 0; i < kTakeMinutes * 60 * 1000; ++i) {
+      const Clock::time_point when = start + std::chrono::milliseconds(i);
+      const auto low = static_cast<unsigned char>(i & 0x7F);
+      app->take.record({0xE0, low, 0x40}, when);
+      app->take.record({0xB0, 1, low}, when);
+    }
+  };
+  std::vector<double> withTake, withoutTake, savedWith, savedWithout;
+  for (int round = 0; round < 16; ++round) {
+    const bool take = round % 2 == 0;
+    if (take) {
+      tenMinuteTake();
+    } else {
+      app->take.clear(Clock::now());
+    }
+    const auto start = Clock::now();
+    app->keyPressed(OF_KEY_RETURN);
+    frame();
+    const auto shown = Clock::now();
+    app->snapshots.waitIdle();
+    const auto saved = Clock::now();
+    frame();
+    (take ? withTake : withoutTake).push_back(std::chrono::duration<double, std::micro>(shown - start).count());
+    (take ? savedWith : savedWithout).push_back(std::chrono::duration<double, std::micro>(saved - start).count());
+  }
+  auto figures = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return Figures{v[v.size() / 2], v[v.size() * 95 / 100], v.back()};
+  };
+  print("Return frame, ten-minute take", figures(withTake), "ms", 1000, "no slower than without");
+  print("Return frame, no take", figures(withoutTake), "ms", 1000, "for comparison");
+  print("Return to saved, ten-minute take", figures(savedWith), "ms", 1000, "beside the loop");
+  print("Return to saved, no take", figures(savedWithout), "ms", 1000, "for comparison");
+  tenMinuteTake();
+  const MidiTakeRecording tenMinutes = app->take.finish(Clock::now());
+  std::vector<unsigned char> file;
+  print("ten-minute take's file, made alone", measure(5, 1, [&](int) { file = midiFileOf(tenMinutes); }, [] {}), "ms",
+        1000, "what the frame would pay if the loop made it");
+  std::printf("ten-minute take: %d messages, file %zu bytes\n", kTakeMinutes * 60 * 1000 * 2, file.size());
   app.reset();
   ofCloseWindow();
   return 0;

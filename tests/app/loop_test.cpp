@@ -100,7 +100,10 @@ protected:
   }
 
   DecodedPng onlyPicture() {
-    const auto files = listFolder(folder);
+    std::vector<std::string> files;
+    for (const std::string& name : listFolder(folder)) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) files.push_back(name);
+    }
     EXPECT_EQ(files.size(), 1u);
     if (files.size() != 1) return {};
     return decodePng(folder + files[0]);

@@ -10,6 +10,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The pictures in a folder; each take saved with one (.mid) must have its picture's name.
+std::vector<std::string> pictures(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : listFolder(folder)) {
+    const std::string stem = name.substr(0, name.size() - 4);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mid") == 0) {
+      EXPECT_TRUE(fs::exists(folder + stem + ".png")) << "a take without its picture: " << name;
+    } else {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+
 class Snapshot : public AppTest {
 protected:
   void SetUp() override {
@@ -54,9 +68,10 @@ TEST_F(Snapshot, WritesTheCanvasAsAnUprightRgbPictureAndClearsIt) {
   ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << app->statusText;
   EXPECT_EQ(app->statusText, "> IMAGE SAVED");
 
-  const auto files = listFolder(folder);
+  const auto files = pictures(folder);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].size(), 27u) << files[0];
+  EXPECT_TRUE(fs::exists(folder + files[0].substr(0, 23) + ".mid")) << "the strokes played, so a take comes with them";
   EXPECT_EQ(files[0].rfind("IMG ", 0), 0u);
   const DecodedPng png = decodePng(folder + files[0]);
   ASSERT_TRUE(png.ok) << png.error;
@@ -79,7 +94,7 @@ TEST_F(Snapshot, SavesInTheSameSecondEachGetAFileOfTheirOwn) {
     app->keyPressed(OF_KEY_RETURN);
   }
   ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED"));
-  EXPECT_EQ(listFolder(folder).size(), 3u);
+  EXPECT_EQ(pictures(folder).size(), 3u);
 }
 
 TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
@@ -110,7 +125,7 @@ TEST_F(Snapshot, EndingTheProgramWaitsForSavesInFlight) {
   app->keyPressed(OF_KEY_RETURN);
   app->keyPressed(OF_KEY_RETURN);
   endApp();
-  const auto files = listFolder(folder);
+  const auto files = pictures(folder);
   ASSERT_EQ(files.size(), 2u);
   for (const auto& f : files) EXPECT_TRUE(decodePng(folder + f).ok) << f;
 }

@@ -34,15 +34,21 @@ std::vector<std::string> fileNames(const std::string& folder) {
   return names;
 }
 
-// The pictures in the folder, oldest name first; a file of any other name fails the test.
+// The pictures in the folder, oldest name first. A take (.mid) must stand beside its picture;
+// a file of any other name fails the test.
 std::vector<SavedName> savedPictures(const std::string& folder) {
-  static const std::regex kName(R"((IMG \d{4}-\d\d-\d\d \d\d-\d\d-\d\d)(?: (\d+))?\.png)");
+  static const std::regex kName(R"((IMG \d{4}-\d\d-\d\d \d\d-\d\d-\d\d)(?: (\d+))?\.(png|mid))");
   std::vector<SavedName> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     std::smatch m;
     if (!std::regex_match(name, m, kName)) {
       ADD_FAILURE() << "unexpected file in the data folder: \"" << name << "\"";
+      continue;
+    }
+    if (m[3] == "mid") {
+      fs::path picture = entry.path();
+      EXPECT_TRUE(fs::exists(picture.replace_extension(".png"))) << "a take without its picture: " << name;
       continue;
     }
     names.push_back({m[1], m[2].matched ? std::stoi(m[2]) : 1, entry.path().string()});
@@ -121,9 +127,12 @@ TEST_F(SnapshotTest, SavesInTheSameSecondGetNumberedNamesAndReplaceNothing) {
   std::this_thread::sleep_until(early);
   keys({"Return", "Return", "Return"});
   // Each picture is written under a hidden name first, then named: wait until all are named.
-  ASSERT_TRUE(waitUntil("three pictures in the data folder and nothing else", [&] {
+  ASSERT_TRUE(waitUntil("three pictures in the data folder and nothing half written", [&] {
     const auto names = fileNames(dataFolder());
-    return names.size() == 3 && std::none_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+    const auto pictures = std::count_if(names.begin(), names.end(), [](const std::string& n) {
+      return n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0;
+    });
+    return pictures == 3 && std::none_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
   }));
   ASSERT_TRUE(waitForStatus("> IMAGE SAVED"));
 

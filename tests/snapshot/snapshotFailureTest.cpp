@@ -56,14 +56,42 @@ INSTANTIATE_TEST_SUITE_P(PlainFiles, BlockedDataFolder,
                                          BlockedFolderCase{"ParentIsAFile", "bin", "bin/data/"}),
                          [](const testing::TestParamInfo<BlockedFolderCase>& info) { return info.param.name; });
 
-// A 64 KiB tmpfs filled to the last byte: the save fails while writing its temporary file.
-class FullFileSystem : public testing::Test {
+// A 64 KiB tmpfs.
+class SmallFileSystem : public testing::Test {
 protected:
   void SetUp() override {
     if (mount("tmpfs", scratch_.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
       GTEST_SKIP() << "mounting a small tmpfs needs root with CAP_SYS_ADMIN: " << std::strerror(errno);
     }
     mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(scratch_.path().c_str(), MNT_DETACH);
+  }
+
+  ScratchFolder scratch_;
+  bool mounted_ = false;
+};
+
+TEST_F(SmallFileSystem, APictureWhoseCompanionDoesNotFitIsNotSavedEither) {
+  const TestCanvas canvas(40, 30);
+  ofSnapshotQueue queue;
+  queue.fill(queue.reserve(canvas.width, canvas.height, kWhen, scratch_.path(),
+                           {".mid", [] { return std::vector<unsigned char>(128 * 1024, 0x42); }}),
+             canvas.bgra);
+  queue.waitIdle();
+  const std::vector<ofSnapshotResult> results = queue.takeFinished();
+  ASSERT_EQ(results.size(), 1u);
+  expectFailedWithPixelsBack(results[0], canvas, "No space left on device");
+  EXPECT_TRUE(listFolder(scratch_.path()).empty()) << listFolder(scratch_.path()).front();
+}
+
+// The same tmpfs filled to the last byte: the save fails while writing its temporary file.
+class FullFileSystem : public SmallFileSystem {
+protected:
+  void SetUp() override {
+    SmallFileSystem::SetUp();
+    if (!mounted_) return;
     const int fd = open((scratch_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0) << std::strerror(errno);
     const std::vector<char> block(4096, 'x');
@@ -72,12 +100,6 @@ protected:
     EXPECT_EQ(errno, ENOSPC);
     close(fd);
   }
-  void TearDown() override {
-    if (mounted_) umount2(scratch_.path().c_str(), MNT_DETACH);
-  }
-
-  ScratchFolder scratch_;
-  bool mounted_ = false;
 };
 
 TEST_F(FullFileSystem, FailsWithNoSpaceAndLeavesNothing) {

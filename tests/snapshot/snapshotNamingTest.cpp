@@ -85,4 +85,47 @@ TEST_F(SnapshotNaming, MissingFoldersAreCreated) {
   EXPECT_EQ(listFolder(nested), std::vector<std::string>{kName + ".png"});
 }
 
+// A picture with its companion file: one free name for both, or the next number for both.
+struct CompanionCase {
+  const char* name;
+  std::vector<std::string> existing;
+  std::string companion;  // the companion's bytes; none, no file
+  std::vector<std::string> saved;
+};
+
+class CompanionNaming : public SnapshotNaming, public testing::WithParamInterface<CompanionCase> {};
+
+TEST_P(CompanionNaming, BothFilesShareTheFirstNameFreeForBoth) {
+  const CompanionCase& c = GetParam();
+  for (const std::string& name : c.existing) writeFile(folder_ / name, "older");
+  const std::vector<unsigned char> bytes(c.companion.begin(), c.companion.end());
+  queue_.fill(queue_.reserve(canvas_.width, canvas_.height, kWhen, folder_.path(), {".mid", [bytes] { return bytes; }}),
+              canvas_.bgra);
+  queue_.waitIdle();
+  const std::vector<ofSnapshotResult> results = queue_.takeFinished();
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_TRUE(results[0].saved) << results[0].error;
+  EXPECT_EQ(results[0].path, folder_ / c.saved[0]);
+  std::vector<std::string> all = c.existing;
+  all.insert(all.end(), c.saved.begin(), c.saved.end());
+  EXPECT_THAT(listFolder(folder_.path()), testing::UnorderedElementsAreArray(all));
+  for (const std::string& name : c.existing) EXPECT_EQ(readFile(folder_ / name), "older") << name;
+  EXPECT_TRUE(decodePng(folder_ / c.saved[0]).ok);
+  if (c.saved.size() > 1) {
+    EXPECT_EQ(readFile(folder_ / c.saved[1]), c.companion);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompanionNaming,
+    testing::Values(CompanionCase{"BothFree", {}, "MThd", {kName + ".png", kName + ".mid"}},
+                    CompanionCase{"PictureNameTaken", {kName + ".png"}, "MThd", {kName + " 2.png", kName + " 2.mid"}},
+                    CompanionCase{"CompanionNameTaken", {kName + ".mid"}, "MThd", {kName + " 2.png", kName + " 2.mid"}},
+                    CompanionCase{"BothTakenTwice",
+                                  {kName + ".png", kName + ".mid", kName + " 2.mid"},
+                                  "MThd",
+                                  {kName + " 3.png", kName + " 3.mid"}},
+                    CompanionCase{"NoCompanionBytesNoCompanionFile", {kName + ".mid"}, "", {kName + ".png"}}),
+    [](const testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// The take: every MIDI message the program sent since the last save, clear or start, with the
+// time it was handed to the sender and the port it went to, ready to become a Standard MIDI
+// File (one track per port).
+//
+// Recording never stalls: messages go into blocks of fixed size, so the take never moves what
+// it holds. Its memory is bounded; once full it keeps what it has (the start of the take) and
+// refuses the rest until the next take. A take that starts while a note is held opens with
+// that note (its bend, controllers and note-on) at its start, and the file of a take that ends
+// while one is held ends that note at the take's end: no note hangs in a file.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MidiVoices.h"
+
+struct MidiTakeRecording {
+  using Clock = std::chrono::steady_clock;
+
+  struct Message {
+    std::uint32_t micros;  // after the block's origin
+    std::array<unsigned char, 3> bytes;
+  };
+  // Messages of one port, within 71 minutes of the block's origin.
+  struct Block {
+    Clock::time_point origin;
+    std::uint32_t port;
+    std::vector<Message> messages;
+  };
+  // The time from one save, clear or start to the next.
+  struct Part {
+    std::uint64_t sequence;  // parts that follow one another directly have consecutive numbers
+    Clock::time_point start;
+    Clock::time_point end;
+    std::vector<MidiPortMessage> opening;  // what was held at the start, sounded at the start
+    std::vector<Block> blocks;
+  };
+
+  std::vector<std::string> ports;  // port names, by the numbers in the blocks
+  std::vector<Part> parts;         // in time order
+
+  bool empty() const;
+};
+
+// The take as a Standard MIDI File; empty for an empty take. Parts that follow one another
+// directly play on without a break; between others every held note ends and starts again.
+std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take);
+
+class MidiTake {
+public:
+  using Clock = MidiTakeRecording::Clock;
+
+  static constexpr std::size_t kBlockMessages = 4096;
+  // An hour of continuous drawing with a pointer that reports 1000 moves a second (each move
+  // sends two messages): 64 MiB.
+  static constexpr std::size_t kDefaultBlocks = 2048;
+
+  explicit MidiTake(std::size_t maxBlocks = kDefaultBlocks, Clock::time_point start = Clock::now());
+
+  // The messages recorded from now on went to the port of this name.
+  void usePort(const std::string& name);
+  // True for the first message the full take refuses, so that the performer is told once.
+  bool record(const std::array<unsigned char, 3>& bytes, Clock::time_point when);
+
+  // Ends the take at `when` and hands it over; the next one starts then.
+  MidiTakeRecording finish(Clock::time_point when);
+  // Forgets the take; the next one starts at `when`.
+  void clear(Clock::time_point when);
+  // Puts back a take that was handed over and could not be saved, in its place in time. Past
+  // the bound the latest messages go and the take is full.
+  void restore(MidiTakeRecording earlier);
+
+private:
+  bool startBlock(Clock::time_point when);
+  void startPart(Clock::time_point when);
+
+  std::size_t maxBlocks_;
+  std::vector<std::string> ports_;
+  std::uint32_t port_ = 0;
+  MidiVoices voices_;  // what is sounding now, refused messages included
+  std::vector<MidiTakeRecording::Part> parts_;
+  std::uint64_t sequence_ = 0;
+  std::size_t blocks_ = 0;
+  bool full_ = false;
+  bool toldFull_ = false;
+};
