@@ -6,6 +6,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmidi-dev libpng-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfreeimage-dev console-setup-linux libx11-dev libxrandr-dev libxtst-dev"
 RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
+# The Windows stage: the MinGW-w64 cross compiler (POSIX threads), zlib for it, dpkg-source
+# for the libraries' Debian sources, and Wine to run the result.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 wine"
 
 log() { printf 'midicanvas: %s\n' "$*" >&2; }
 
