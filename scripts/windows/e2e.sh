@@ -30,7 +30,8 @@ status_shows() { shot && "$probe" status "$dir/screen.xwd" "$1"; }
 canvas_shown() { [ "$(pixels 683,700)" = "1366x768 255,255,255" ]; }
 midi_lines() { grep -c . "$dir/midi.log" 2>/dev/null || true; }
 has_midi_lines() { [ "$(midi_lines)" -ge "$1" ]; }
-said() { grep -qxF -- "$1" "$dir/stdout.txt" "$dir/stderr.txt"; }
+# A Windows console program ends its lines with CR LF.
+said() { cat "$dir/stdout.txt" "$dir/stderr.txt" | tr -d '\r' | grep -qxF -- "$1"; }
 
 # launch NAME: the program as a copy in a folder of its own (so its data folder is this run's
 # alone), started from another working folder; returns once its canvas is on the screen.
@@ -58,8 +59,15 @@ finish() {
 # On the 1366x768 screen a press at half height is note 60 (3C), half width modulation 63
 # (3F); 100 pixels up bends to 8992 (E0 20 46), 100 down to 7392 (E0 60 39); x = 1000 is
 # modulation 92 (5C).
+# One step at a time: Windows (and so Wine) merges pointer motion that queues up unread, so
+# a drag that follows the last one too closely would arrive as one move.
 gesture() {
-  xdotool mousemove 683 384 mousedown 1 mousemove 683 284 mousemove 1000 484 mouseup 1
+  local step
+  for step in "mousemove 683 384" "mousedown 1" "mousemove 683 284" "mousemove 1000 484" "mouseup 1"; do
+    # shellcheck disable=SC2086 # the step's words are xdotool's arguments
+    xdotool $step
+    sleep 0.2
+  done
 }
 expected_gesture() {
   printf '%s\n' "$1 E0 00 40" "$1 B0 01 3F" "$1 90 3C 64" "$1 E0 20 46" "$1 B0 01 3F" \
@@ -75,11 +83,12 @@ if launch play; then
   else
     fail "play: the stroke's MIDI did not arrive ($(midi_lines) of 8 messages)"
   fi
-  [ "$(pixels 683,334 840,384 683,600)" = "1366x768 0,0,0 0,0,0 255,255,255" ] ||
-    fail "play: the stroke is not on the screen: $(pixels 683,334 840,384 683,600)"
+  stroke_shown() { [ "$(pixels 683,334 840,384 683,600)" = "1366x768 0,0,0 0,0,0 255,255,255" ]; }
+  wait_for 15 "the stroke on the screen" stroke_shown || fail "play: the stroke is not on the screen: $(pixels 683,334 840,384 683,600)"
   xdotool key F2 F2
-  wait_for 15 "the next port" status_shows "> CHANGED OUTPUT : midicanvas test port 0" ||
-    fail "play: F2 F2 did not step to port 0: $("$probe" status "$dir/screen.xwd" "> CHANGED OUTPUT : midicanvas test port 0")"
+  # RtMidi's WinMM back end numbers the device names.
+  wait_for 15 "the next port" status_shows "> CHANGED OUTPUT : midicanvas test port 0 0" ||
+    fail "play: F2 F2 did not step to port 0: $("$probe" status "$dir/screen.xwd" "> CHANGED OUTPUT : midicanvas test port 0 0")"
   gesture
   if wait_for 15 "the stroke's MIDI on port 0" has_midi_lines 16; then
     [ "$(tail -n 8 "$dir/midi.log")" = "$(expected_gesture 0)" ] || fail "play: the stroke's MIDI on port 0 differs"
@@ -108,9 +117,11 @@ if launch blocked; then
   echo "not a folder" >"$dir/bin/data"
   gesture
   xdotool key Return
-  wait_for 15 "the failure text" status_shows "> IMAGE NOT SAVED : The directory name is invalid" ||
-    fail "blocked: no failure text: $("$probe" status "$dir/screen.xwd" "> IMAGE NOT SAVED : The directory name is invalid")"
-  [ "$(pixels 683,334)" = "1366x768 0,0,0" ] || fail "blocked: the stroke was not drawn back"
+  # The reason is the system's text for ERROR_DIRECTORY, in Wine's wording.
+  text="> IMAGE NOT SAVED : Directory name invalid"
+  wait_for 15 "the failure text" status_shows "$text" || fail "blocked: no failure text: $("$probe" status "$dir/screen.xwd" "$text")"
+  drawn_back() { [ "$(pixels 683,334)" = "1366x768 0,0,0" ]; }
+  wait_for 15 "the stroke drawn back" drawn_back || fail "blocked: the stroke was not drawn back"
   finish
 fi
 

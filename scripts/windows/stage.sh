@@ -12,9 +12,13 @@ ensure_packages $BUILD_PACKAGES $RUN_PACKAGES $WINDOWS_PACKAGES
 win="$ROOT/build-win"
 "$ROOT/scripts/windows/dependencies.sh" "$win/deps"
 
-# The font converter runs during the build, so it is built for this machine.
+# Built for this machine: the font converter, which runs during the build, and the probe the
+# end-to-end play reads screenshots and pictures with (the end-to-end tests' own readers).
 mkdir -p "$win/host"
 c++ -O2 -std=c++17 -o "$win/host/mc_fontgen" "$ROOT/tools/fontgen.cpp" -lz
+c++ -O2 -std=c++17 -I"$ROOT/tests/e2e" -I"$ROOT/tests/support" -o "$win/host/screenProbe" \
+  "$ROOT/tests/wine_e2e/screenProbe.cpp" "$ROOT"/tests/e2e/{Picture,XwdReader,PngReader,StatusLine}.cpp \
+  "$ROOT/tests/support/DecodedPng.cpp" -lpng -lz
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
@@ -32,5 +36,6 @@ install_wine_midi_driver "$win/midicanvas/tests/winemidicanvastest.drv"
 status=0
 log "tests under Wine"
 ctest --test-dir "$win/midicanvas" --output-on-failure --timeout 120 || status=1
+"$ROOT/scripts/windows/e2e.sh" "$win/midicanvas" "$win/host/screenProbe" || status=1
 log "the Windows stage took $(($(date +%s) - started)) s"
 exit $status
