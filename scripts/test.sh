@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds, starts what the tests need (a virtual X server and
 # a private MIDI server, unless they are already given), and runs every test: the normal build
-# and a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows stage
+# (scripts/windows/stage.sh: the cross-built midicanvas.exe, its tests and its play under Wine).
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -32,4 +33,6 @@ log "tests"
 ctest --test-dir "$ROOT/build" --output-on-failure || status=1
 log "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir "$ROOT/build-asan" --output-on-failure || status=1
+log "the Windows build, its tests under Wine and its end-to-end play"
+"$ROOT/scripts/windows/stage.sh" || status=1
 exit $status
