@@ -4,9 +4,10 @@
 #include <ctime>
 #include <string>
 
-// The folder holding the running executable, without a trailing separator. Found from the
-// executable itself (/proc/self/exe on Linux), never from the working directory, so a program
-// started from elsewhere still finds its data folder. Empty if the system cannot tell.
+// The folder holding the running executable, without a trailing separator, in UTF-8. Found
+// from the executable itself (/proc/self/exe on Linux, GetModuleFileNameW on Windows), never
+// from the working directory, so a program started from elsewhere still finds its data
+// folder. Empty if the system cannot tell.
 std::string ofGetExecutableFolder();
 
 // <executable folder>/data/<name>; ofToDataPath("") is the data folder with a trailing '/'.

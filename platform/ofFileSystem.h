@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Creates `folder` and every missing folder above it. A plain file in the way fails with
-// "Not a directory". Returns the error text, empty on success.
+// Creates `folder` and every missing folder above it. A plain file in the way fails with the
+// system's text for it ("Not a directory", "The directory name is invalid"). Returns the error text, empty on success.
 std::string ofCreateFolders(const std::string& folder);
 
 // Writes `bytes` to a new file of a fresh name in `folder`, flushes it to the disk and closes

@@ -3,7 +3,8 @@
 // render thread only. How it is made is the one thing that differs between window systems:
 // on X11 the renderer has an X connection of its own, so that swapping buffers (which holds
 // that connection's lock while the frame is copied) never delays the event thread's reading
-// of input.
+// of input; on Windows a WGL context is made for the window's device context on the render
+// thread, while the event thread keeps the window and its messages.
 #include <memory>
 #include <string>
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "VirtualDisplay.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,7 +33,4 @@ struct OwnDisplay {
 
 }  // namespace
 
-VirtualDisplay& useTestDisplay() {
-  static OwnDisplay own;
-  return *own.display;
-}
+void useTestDisplay() { static OwnDisplay own; }
