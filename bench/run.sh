@@ -49,6 +49,15 @@ log "input-to-MIDI latency"
 latency_status=0
 "$ROOT/bench/latency/run.sh" "$ROOT/build-bench" >"$out/latency.txt" || latency_status=$?
 
+# The Windows build's figures, once the Windows stage (scripts/windows/stage.sh) has built it.
+windows_build="$ROOT/build-win/midicanvas"
+windows_figures=""
+if [ -x "$windows_build/bin/midicanvas.exe" ]; then
+  log "the Windows build"
+  x86_64-w64-mingw32-strip -o "$out/midicanvas.exe" "$windows_build/bin/midicanvas.exe"
+  windows_figures="Windows: midicanvas.exe stripped $(stat -c %s "$out/midicanvas.exe") bytes; $("$ROOT/bench/windows/startup.sh" "$ROOT/build-bench" "$windows_build" 5)"
+fi
+
 free_stale_jack_entries
 start_jack "midicanvas-bench-$$"
 for size in 1920x1080 3840x2160; do
@@ -88,5 +97,6 @@ sed 's/^/  /' "$out/midi.txt" | grep -E "send call|send to receiver"
 echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), Mesa llvmpipe in Xvfb"
 echo
+[ -z "$windows_figures" ] || { echo "$windows_figures"; echo; }
 cat "$out/latency.txt"
 [ "$latency_status" -eq 0 ] || echo "The latency benchmark reported failed rounds (its log lines are above); its figures leave them out."
