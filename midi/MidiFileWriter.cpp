@@ -41,53 +41,65 @@ int messageLength(unsigned char status) {
   return kind == 0xC0 || kind == 0xD0 ? 2 : 3;
 }
 
-void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body) {
-  out.insert(out.end(), type, type + 4);
-  putBigEndian(out, static_cast<std::uint32_t>(body.size()), 4);
-  out.insert(out.end(), body.begin(), body.end());
+// A chunk is written in place: its length is filled in once its body is there, so no track is
+// copied after it is made.
+std::size_t beginChunk(std::vector<unsigned char>& out, const std::array<unsigned char, 4>& type) {
+  out.insert(out.end(), type.begin(), type.end());
+  putBigEndian(out, 0, 4);
+  return out.size();
 }
 
-std::vector<unsigned char> conductorTrack(std::uint32_t endTick) {
-  std::vector<unsigned char> body;
-  body.push_back(0);
-  putMeta(body, kTempo, {kMicrosecondsPerQuarter >> 16 & 0xFF, kMicrosecondsPerQuarter >> 8 & 0xFF,
-                         kMicrosecondsPerQuarter & 0xFF});
-  body.push_back(0);
-  putMeta(body, kTimeSignature, {4, 2, 24, 8});
-  putVariableLength(body, endTick);
-  putMeta(body, kEndOfTrack, {});
-  return body;
+void endChunk(std::vector<unsigned char>& out, std::size_t bodyStart) {
+  const auto length = static_cast<std::uint32_t>(out.size() - bodyStart);
+  for (int i = 0; i < 4; ++i) out[bodyStart - 4 + i] = static_cast<unsigned char>(length >> (8 * (3 - i)));
 }
 
-std::vector<unsigned char> portTrack(const MidiFileTrack& track, std::uint32_t endTick) {
-  std::vector<unsigned char> body;
-  body.reserve(16 + track.name.size() + track.events.size() * 5);
-  body.push_back(0);
-  putMeta(body, kTrackName, std::vector<unsigned char>(track.name.begin(), track.name.end()));
-  body.push_back(0);
-  putMeta(body, kMidiPort, {track.port});
+constexpr std::array<unsigned char, 4> kHeaderChunk = {'M', 'T', 'h', 'd'};
+constexpr std::array<unsigned char, 4> kTrackChunk = {'M', 'T', 'r', 'k'};
+
+void putConductorTrack(std::vector<unsigned char>& out, std::uint32_t endTick) {
+  const std::size_t body = beginChunk(out, kTrackChunk);
+  out.push_back(0);
+  putMeta(out, kTempo, {kMicrosecondsPerQuarter >> 16 & 0xFF, kMicrosecondsPerQuarter >> 8 & 0xFF,
+                        kMicrosecondsPerQuarter & 0xFF});
+  out.push_back(0);
+  putMeta(out, kTimeSignature, {4, 2, 24, 8});
+  putVariableLength(out, endTick);
+  putMeta(out, kEndOfTrack, {});
+  endChunk(out, body);
+}
+
+void putPortTrack(std::vector<unsigned char>& out, const MidiFileTrack& track, std::uint32_t endTick) {
+  const std::size_t body = beginChunk(out, kTrackChunk);
+  out.push_back(0);
+  putMeta(out, kTrackName, std::vector<unsigned char>(track.name.begin(), track.name.end()));
+  out.push_back(0);
+  putMeta(out, kMidiPort, {track.port});
   std::uint32_t now = 0;
   for (const MidiFileEvent& event : track.events) {
     const std::uint32_t tick = std::max(event.tick, now);
-    putVariableLength(body, tick - now);
+    putVariableLength(out, tick - now);
     now = tick;
-    body.insert(body.end(), event.bytes.begin(), event.bytes.begin() + messageLength(event.bytes[0]));
+    out.insert(out.end(), event.bytes.begin(), event.bytes.begin() + messageLength(event.bytes[0]));
   }
-  putVariableLength(body, std::max(endTick, now) - now);
-  putMeta(body, kEndOfTrack, {});
-  return body;
+  putVariableLength(out, std::max(endTick, now) - now);
+  putMeta(out, kEndOfTrack, {});
+  endChunk(out, body);
 }
 
 }  // namespace
 
 std::vector<unsigned char> writeMidiFile(const std::vector<MidiFileTrack>& tracks, std::uint32_t endTick) {
-  std::vector<unsigned char> header;
-  putBigEndian(header, 1, 2);
-  putBigEndian(header, static_cast<std::uint32_t>(tracks.size() + 1), 2);
-  putBigEndian(header, kMicrosecondsPerQuarter / 1000000 * kMidiFileTicksPerSecond, 2);
+  std::size_t size = 64;
+  for (const MidiFileTrack& track : tracks) size += 32 + track.name.size() + track.events.size() * 5;
   std::vector<unsigned char> file;
-  putChunk(file, "MThd", header);
-  putChunk(file, "MTrk", conductorTrack(endTick));
-  for (const MidiFileTrack& track : tracks) putChunk(file, "MTrk", portTrack(track, endTick));
+  file.reserve(size);
+  const std::size_t header = beginChunk(file, kHeaderChunk);
+  putBigEndian(file, 1, 2);
+  putBigEndian(file, static_cast<std::uint32_t>(tracks.size() + 1), 2);
+  putBigEndian(file, kMicrosecondsPerQuarter / 1000000 * kMidiFileTicksPerSecond, 2);
+  endChunk(file, header);
+  putConductorTrack(file, endTick);
+  for (const MidiFileTrack& track : tracks) putPortTrack(file, track, endTick);
   return file;
 }
