@@ -19,10 +19,7 @@ start_jack "midicanvas-demo-$$"
 
 # The monitor registers its two inputs before the program starts, so they are the program's
 # MIDI ports 0 and 1, and the program plays on port 1 from the start.
-"$BIN/midimon" >"$WORK/midi.txt" 2>"$WORK/midimon.txt" &
-monitor=$!
-CLEANUP_PIDS+=($monitor)
-wait_for 10 "the MIDI monitor" grep -q "listening" "$WORK/midimon.txt"
+start_midimon "$BIN" "$WORK/midi.txt"
 
 before="$WORK/before"
 ls -1 "$BIN/data" >"$before" 2>/dev/null || : >"$before"
@@ -56,7 +53,7 @@ picture="$BIN/data/$(new_picture)"
 xdotool key Escape
 status=0
 wait "$program" || status=$?
-kill "$monitor" && wait "$monitor" || true
+kill "$MIDIMON_PID" && wait "$MIDIMON_PID" || true
 
 echo "MIDI received:"
 sed 's/^/  /' "$WORK/midi.txt"

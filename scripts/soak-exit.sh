@@ -52,29 +52,20 @@ soak() {
   failures=$((failures + failed))
 }
 
-# with_server NAME OPTIONS...: a JACK server on the dummy driver for the next soak, with the
-# MIDI monitor's two input ports as the program's ports 1 and 2.
+# with_server NAME KIND: a JACK server of that kind (see jackd_options) for the next soak, with
+# the MIDI monitor's two input ports as the program's ports 1 and 2.
 with_server() {
-  local name="$1"
-  shift
-  jackd -n "$name" "$@" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-  server_pid=$!
-  CLEANUP_PIDS+=("$server_pid")
-  export JACK_DEFAULT_SERVER="$name"
-  wait_for 10 "the JACK server $name" jack_lsp || return 1
-  "$build_dir/bin/midimon" >"$scratch/midi.txt" 2>"$scratch/midimon.txt" &
-  monitor_pid=$!
-  CLEANUP_PIDS+=("$monitor_pid")
-  wait_for 10 "the MIDI monitor" grep -q "listening" "$scratch/midimon.txt"
+  MIDICANVAS_JACK_KIND="$2" start_jack "$1" || return 1
+  start_midimon "$build_dir/bin" "$scratch/midi.txt"
 }
 # end_server [SIGNAL]: ends the monitor, then the server; a note that began and never ended at
 # the monitor is a failure.
 end_server() {
   local ons offs
-  kill -TERM "$monitor_pid" 2>/dev/null
-  wait "$monitor_pid" 2>/dev/null
-  kill -"${1:-TERM}" "$server_pid" 2>/dev/null
-  wait "$server_pid" 2>/dev/null
+  kill -TERM "$MIDIMON_PID" 2>/dev/null
+  wait "$MIDIMON_PID" 2>/dev/null
+  kill -"${1:-TERM}" "$JACK_PID" 2>/dev/null
+  wait "$JACK_PID" 2>/dev/null
   ons="$(grep -c "note-on" "$scratch/midi.txt")"
   offs="$(grep -c "note-off" "$scratch/midi.txt")"
   if [ "$ons" -eq "$offs" ]; then
@@ -86,13 +77,13 @@ end_server() {
 }
 
 free_stale_jack_entries
-with_server "mc-soak-rt-$$" --realtime && soak "realtime JACK"
+with_server "mc-soak-rt-$$" async-realtime && soak "realtime JACK"
 end_server
-with_server "mc-soak-nort-$$" -S --no-realtime && soak "JACK without realtime"
+with_server "mc-soak-nort-$$" sync && soak "JACK without realtime"
 end_server
 export JACK_DEFAULT_SERVER="mc-soak-absent-$$"
 soak "no JACK server"
-with_server "mc-soak-stale-$$" --no-realtime && end_server KILL
+with_server "mc-soak-stale-$$" sync && end_server KILL
 export JACK_DEFAULT_SERVER="mc-soak-stale-$$"
 soak "a stale JACK registry entry"
 free_stale_jack_entries

@@ -121,13 +121,27 @@ jackd_options() {
 }
 
 # start_jack NAME: a private JACK server on the dummy driver, of the kind MIDICANVAS_JACK_KIND
-# names (the first of JACK_KINDS by default); exports JACK_DEFAULT_SERVER.
+# names (the first of JACK_KINDS by default); exports JACK_DEFAULT_SERVER, and JACK_PID is the
+# server's process.
 start_jack() {
   local name="$1" options
   options="$(jackd_options "${MIDICANVAS_JACK_KIND:-${JACK_KINDS%% *}}")" || return 1
   # shellcheck disable=SC2086 # the options are separate words
   jackd -n "$name" $options -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-  CLEANUP_PIDS+=($!)
+  JACK_PID=$!
+  CLEANUP_PIDS+=($JACK_PID)
   export JACK_DEFAULT_SERVER="$name"
   wait_for 10 "the private JACK server $name" jack_lsp
+}
+
+# start_midimon BIN_DIR OUTPUT_FILE: the MIDI monitor of a build on the current JACK server,
+# writing what it receives to OUTPUT_FILE (its own lines go to OUTPUT_FILE.log); returns once
+# its two inputs are registered, so they are a program's MIDI ports 0 and 1 started after it.
+# MIDIMON_PID is its process.
+start_midimon() {
+  local bin="$1" output="$2"
+  "$bin/midimon" >"$output" 2>"$output.log" &
+  MIDIMON_PID=$!
+  CLEANUP_PIDS+=($MIDIMON_PID)
+  wait_for 10 "the MIDI monitor" grep -q "listening" "$output.log"
 }
