@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "JackServer.h"
 #include "ofGraphics.h"
@@ -18,6 +19,7 @@ JackReceiver& midiReceiver() {
 void AppTest::SetUp() {
   ensureTestWindow();
   midiReceiver().takeEvents();
+  lateCyclesAtStart_ = midiReceiver().lateCycles();
   screen.allocate(ofGetWidth(), ofGetHeight());
   app = std::make_unique<ofApp>();
   app->setup();
@@ -28,6 +30,7 @@ void AppTest::TearDown() {
   // with an empty receiver.
   if (app) endApp();
   midiReceiver().takeEvents();
+  if (HasFailure()) std::fputs(midiReceiver().lateCyclesNote(lateCyclesAtStart_).c_str(), stdout);
 }
 
 void AppTest::frame() {

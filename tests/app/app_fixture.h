@@ -34,4 +34,7 @@ protected:
 
   std::unique_ptr<ofApp> app;
   ofFbo screen;
+
+private:
+  int lateCyclesAtStart_ = 0;
 };

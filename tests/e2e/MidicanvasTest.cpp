@@ -47,6 +47,7 @@ void MidicanvasTest::SetUp() {
 void MidicanvasTest::TearDown() {
   endProgram();
   program_.reset();
+  if (HasFailure() && receiver_) std::fputs(receiver_->lateCyclesNote().c_str(), stdout);
   receiver_.reset();
   jack_.reset();
   display_.reset();

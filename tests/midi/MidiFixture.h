@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ protected:
     server_->makeDefault();
     receiver_ = std::make_unique<JackReceiver>();
     out_ = std::make_unique<ofxMidiOut>();
+  }
+
+  void TearDown() override {
+    if (HasFailure()) std::fputs(receiver_->lateCyclesNote().c_str(), stdout);
   }
 
   // The kit's index of the receiver's input port 0 or 1.

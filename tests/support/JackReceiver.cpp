@@ -34,6 +34,7 @@ struct JackReceiver::Impl {
   // cycle's MIDI. It hands events over through this lock-free ring instead.
   jack_ringbuffer_t* ring = nullptr;
   std::atomic<bool> overflowed{false};
+  std::atomic<int> lateCycles{0};
   mutable std::mutex mutex;
   mutable std::condition_variable arrived;
   mutable std::vector<ReceivedEvent> events;
@@ -80,6 +81,11 @@ int process(jack_nframes_t frames, void* arg) {
   return 0;
 }
 
+int countLateCycle(void* arg) {
+  ++static_cast<JackReceiver::Impl*>(arg)->lateCycles;
+  return 0;
+}
+
 }  // namespace
 
 JackReceiver::JackReceiver(const std::string& serverName, const std::string& clientName)
@@ -99,7 +105,8 @@ JackReceiver::JackReceiver(const std::string& serverName, const std::string& cli
     impl_->ports[port] = jack_port_register(impl_->client, names[port], JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   }
   if (impl_->ports[0] == nullptr || impl_->ports[1] == nullptr ||
-      jack_set_process_callback(impl_->client, process, impl_.get()) != 0 || jack_activate(impl_->client) != 0) {
+      jack_set_process_callback(impl_->client, process, impl_.get()) != 0 ||
+      jack_set_xrun_callback(impl_->client, countLateCycle, impl_.get()) != 0 || jack_activate(impl_->client) != 0) {
     jack_client_close(impl_->client);
     jack_ringbuffer_free(impl_->ring);
     throw std::runtime_error("JACK receiver \"" + clientName + "\" could not set up its input ports");
@@ -137,6 +144,15 @@ std::vector<ReceivedEvent> JackReceiver::takeEvents() {
   std::vector<ReceivedEvent> taken;
   taken.swap(impl_->events);
   return taken;
+}
+
+int JackReceiver::lateCycles() const { return impl_->lateCycles.load(); }
+
+std::string JackReceiver::lateCyclesNote(int since) const {
+  const int late = lateCycles() - since;
+  if (late == 0) return "";
+  return "the JACK server reported " + std::to_string(late) +
+         " late cycle(s) (xruns) while this receiver ran: an asynchronous server drops a late client's MIDI\n";
 }
 
 std::string hexBytes(const std::vector<unsigned char>& bytes) {

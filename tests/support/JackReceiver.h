@@ -44,6 +44,13 @@ public:
   // The events held, oldest first; they are no longer held afterwards.
   std::vector<ReceivedEvent> takeEvents();
 
+  // The cycles the server reported late (xruns) since this receiver started. On an asynchronous
+  // server a late cycle may lose MIDI between clients; a synchronous one delays the cycle instead.
+  int lateCycles() const;
+  // "" when no cycle was late after the count `since`, else one line (with its newline) saying how
+  // many and what they cost: for a test that failed to print beside its failure.
+  std::string lateCyclesNote(int since = 0) const;
+
   struct Impl;
 
 private:
