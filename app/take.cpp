@@ -15,8 +15,9 @@ void ofApp::clearTake() { take.clear(MidiTake::Clock::now()); }
 ofSnapshotCompanion ofApp::finishTake() {
   auto recording = std::make_shared<MidiTakeRecording>(take.finish(MidiTake::Clock::now()));
   takesInFlight.push_back(recording);
+  if (recording->empty()) return {};
   // The saving thread only reads the take; this thread touches it again once the save is over.
-  return {".mid", [recording] { return midiFileOf(*recording); }};
+  return {".mid", [recording](ofByteSink& out) { writeMidiFileOf(*recording, out); }};
 }
 
 void ofApp::settleTake(bool saved) {

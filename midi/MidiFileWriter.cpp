@@ -12,28 +12,40 @@ constexpr unsigned char kTempo = 0x51;
 constexpr unsigned char kTimeSignature = 0x58;
 constexpr std::uint32_t kMicrosecondsPerQuarter = 1000000;
 
-void putBigEndian(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
-  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+using Chunk = std::array<unsigned char, 4>;
+constexpr Chunk kHeaderChunk = {'M', 'T', 'h', 'd'};
+constexpr Chunk kTrackChunk = {'M', 'T', 'r', 'k'};
+
+void putBigEndian(ofByteSink& out, std::uint32_t value, int bytes) {
+  unsigned char piece[4];
+  for (int i = 0; i < bytes; ++i) piece[i] = static_cast<unsigned char>(value >> (8 * (bytes - 1 - i)));
+  out.write(piece, static_cast<std::size_t>(bytes));
 }
 
-// A variable-length quantity: seven bits a byte, most significant first, the top bit set on
-// all bytes but the last.
-void putVariableLength(std::vector<unsigned char>& out, std::uint32_t value) {
+// A variable-length quantity into `to` (room for 5 bytes): seven bits a byte, most significant
+// first, the top bit set on all bytes but the last. Returns its length.
+int variableLength(std::uint32_t value, unsigned char* to) {
   unsigned char groups[5];
   int count = 0;
   do {
     groups[count++] = value & 0x7F;
     value >>= 7;
   } while (value != 0);
-  while (count > 1) out.push_back(static_cast<unsigned char>(groups[--count] | 0x80));
-  out.push_back(groups[0]);
+  for (int i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(groups[count - 1 - i] | (i + 1 < count ? 0x80 : 0));
+  return count;
 }
 
-void putMeta(std::vector<unsigned char>& out, unsigned char type, const std::vector<unsigned char>& data) {
-  out.push_back(kMeta);
-  out.push_back(type);
+void putVariableLength(ofByteSink& out, std::uint32_t value) {
+  unsigned char bytes[5];
+  out.write(bytes, static_cast<std::size_t>(variableLength(value, bytes)));
+}
+
+void putMeta(ofByteSink& out, std::uint32_t delta, unsigned char type, const std::vector<unsigned char>& data) {
+  putVariableLength(out, delta);
+  const unsigned char head[2] = {kMeta, type};
+  out.write(head, sizeof head);
   putVariableLength(out, static_cast<std::uint32_t>(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
+  out.write(data.data(), data.size());
 }
 
 int messageLength(unsigned char status) {
@@ -41,65 +53,49 @@ int messageLength(unsigned char status) {
   return kind == 0xC0 || kind == 0xD0 ? 2 : 3;
 }
 
-// A chunk is written in place: its length is filled in once its body is there, so no track is
-// copied after it is made.
-std::size_t beginChunk(std::vector<unsigned char>& out, const std::array<unsigned char, 4>& type) {
-  out.insert(out.end(), type.begin(), type.end());
-  putBigEndian(out, 0, 4);
-  return out.size();
+// A chunk's body is made twice: once to count its length, which comes first, then for real.
+void putChunk(ofByteSink& out, const Chunk& type, const std::function<void(ofByteSink&)>& body) {
+  ofByteCounter length;
+  body(length);
+  out.write(type.data(), type.size());
+  putBigEndian(out, static_cast<std::uint32_t>(length.count), 4);
+  body(out);
 }
 
-void endChunk(std::vector<unsigned char>& out, std::size_t bodyStart) {
-  const auto length = static_cast<std::uint32_t>(out.size() - bodyStart);
-  for (int i = 0; i < 4; ++i) out[bodyStart - 4 + i] = static_cast<unsigned char>(length >> (8 * (3 - i)));
+void putConductorTrack(ofByteSink& out, std::uint32_t endTick) {
+  putMeta(out, 0, kTempo, {kMicrosecondsPerQuarter >> 16 & 0xFF, kMicrosecondsPerQuarter >> 8 & 0xFF,
+                           kMicrosecondsPerQuarter & 0xFF});
+  putMeta(out, 0, kTimeSignature, {4, 2, 24, 8});
+  putMeta(out, endTick, kEndOfTrack, {});
 }
 
-constexpr std::array<unsigned char, 4> kHeaderChunk = {'M', 'T', 'h', 'd'};
-constexpr std::array<unsigned char, 4> kTrackChunk = {'M', 'T', 'r', 'k'};
-
-void putConductorTrack(std::vector<unsigned char>& out, std::uint32_t endTick) {
-  const std::size_t body = beginChunk(out, kTrackChunk);
-  out.push_back(0);
-  putMeta(out, kTempo, {kMicrosecondsPerQuarter >> 16 & 0xFF, kMicrosecondsPerQuarter >> 8 & 0xFF,
-                        kMicrosecondsPerQuarter & 0xFF});
-  out.push_back(0);
-  putMeta(out, kTimeSignature, {4, 2, 24, 8});
-  putVariableLength(out, endTick);
-  putMeta(out, kEndOfTrack, {});
-  endChunk(out, body);
-}
-
-void putPortTrack(std::vector<unsigned char>& out, const MidiFileTrack& track, std::uint32_t endTick) {
-  const std::size_t body = beginChunk(out, kTrackChunk);
-  out.push_back(0);
-  putMeta(out, kTrackName, std::vector<unsigned char>(track.name.begin(), track.name.end()));
-  out.push_back(0);
-  putMeta(out, kMidiPort, {track.port});
+void putPortTrack(ofByteSink& out, const MidiFileTrack& track, std::uint32_t endTick) {
+  putMeta(out, 0, kTrackName, std::vector<unsigned char>(track.name.begin(), track.name.end()));
+  putMeta(out, 0, kMidiPort, {track.port});
   std::uint32_t now = 0;
-  for (const MidiFileEvent& event : track.events) {
+  track.replay([&](const MidiFileEvent& event) {
+    // One write an event: its delta time, then the message.
+    unsigned char bytes[8];
     const std::uint32_t tick = std::max(event.tick, now);
-    putVariableLength(out, tick - now);
+    const int delta = variableLength(tick - now, bytes);
     now = tick;
-    out.insert(out.end(), event.bytes.begin(), event.bytes.begin() + messageLength(event.bytes[0]));
-  }
-  putVariableLength(out, std::max(endTick, now) - now);
-  putMeta(out, kEndOfTrack, {});
-  endChunk(out, body);
+    const int length = messageLength(event.bytes[0]);
+    std::copy(event.bytes.begin(), event.bytes.begin() + length, bytes + delta);
+    out.write(bytes, static_cast<std::size_t>(delta + length));
+  });
+  putMeta(out, std::max(endTick, now) - now, kEndOfTrack, {});
 }
 
 }  // namespace
 
-std::vector<unsigned char> writeMidiFile(const std::vector<MidiFileTrack>& tracks, std::uint32_t endTick) {
-  std::size_t size = 64;
-  for (const MidiFileTrack& track : tracks) size += 32 + track.name.size() + track.events.size() * 5;
-  std::vector<unsigned char> file;
-  file.reserve(size);
-  const std::size_t header = beginChunk(file, kHeaderChunk);
-  putBigEndian(file, 1, 2);
-  putBigEndian(file, static_cast<std::uint32_t>(tracks.size() + 1), 2);
-  putBigEndian(file, kMicrosecondsPerQuarter / 1000000 * kMidiFileTicksPerSecond, 2);
-  endChunk(file, header);
-  putConductorTrack(file, endTick);
-  for (const MidiFileTrack& track : tracks) putPortTrack(file, track, endTick);
-  return file;
+void writeMidiFile(const std::vector<MidiFileTrack>& tracks, std::uint32_t endTick, ofByteSink& out) {
+  putChunk(out, kHeaderChunk, [&](ofByteSink& header) {
+    putBigEndian(header, 1, 2);
+    putBigEndian(header, static_cast<std::uint32_t>(tracks.size() + 1), 2);
+    putBigEndian(header, kMicrosecondsPerQuarter / 1000000 * kMidiFileTicksPerSecond, 2);
+  });
+  putChunk(out, kTrackChunk, [&](ofByteSink& body) { putConductorTrack(body, endTick); });
+  for (const MidiFileTrack& track : tracks) {
+    putChunk(out, kTrackChunk, [&](ofByteSink& body) { putPortTrack(body, track, endTick); });
+  }
 }

@@ -1,7 +1,9 @@
 #include "MidiTake.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "MidiFileWriter.h"
 
@@ -16,35 +18,83 @@ std::uint32_t ticksAfter(Clock::time_point origin, Clock::time_point when) {
   return static_cast<std::uint32_t>(std::clamp<long long>(ms, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// Tracks for the ports in the order the take first uses them.
-class TrackSet {
-public:
-  // `messages` is what the take holds; the first track is made room for all of them, so that
-  // a take played on one port never moves its events while they are gathered.
-  TrackSet(const std::vector<std::string>& ports, Clock::time_point origin, std::size_t messages)
-      : ports_(ports), origin_(origin), messages_(messages) {}
+// What happens where one part of a take meets the one before, found by following every note
+// through the take: either the part plays on, or the notes held at the end of the part before
+// end there and the part starts with its own opening.
+struct Join {
+  bool playsOn = false;
+  std::vector<MidiPortMessage> releases;  // at the end of the part before
+};
 
-  void add(Clock::time_point when, const MidiPortMessage& message) {
-    if (message.port >= trackOfPort_.size()) trackOfPort_.resize(message.port + 1, -1);
-    int& track = trackOfPort_[message.port];
-    if (track < 0) {
-      track = static_cast<int>(tracks_.size());
-      const std::string name = message.port < ports_.size() ? ports_[message.port] : std::string();
-      tracks_.push_back({name, static_cast<unsigned char>(std::min<std::size_t>(tracks_.size(), 127)), {}});
-      if (tracks_.size() == 1) tracks_.back().events.reserve(messages_);
-    }
-    tracks_[static_cast<std::size_t>(track)].events.push_back({ticksAfter(origin_, when), message.bytes});
+struct TakeLayout {
+  std::vector<Join> joins;                 // one a part
+  std::vector<MidiPortMessage> releases;   // at the take's end
+  std::vector<std::uint32_t> trackPorts;   // the ports in the order the take first sounds them
+};
+
+class PortOrder {
+public:
+  explicit PortOrder(std::vector<std::uint32_t>& ports) : ports_(ports) {}
+  void note(std::uint32_t port) {
+    if (port >= seen_.size()) seen_.resize(port + 1, false);
+    if (seen_[port]) return;
+    seen_[port] = true;
+    ports_.push_back(port);
   }
 
-  std::vector<MidiFileTrack>& tracks() { return tracks_; }
-
 private:
-  const std::vector<std::string>& ports_;
-  const Clock::time_point origin_;
-  const std::size_t messages_;
-  std::vector<int> trackOfPort_;
-  std::vector<MidiFileTrack> tracks_;
+  std::vector<std::uint32_t>& ports_;
+  std::vector<bool> seen_;
 };
+
+TakeLayout layOut(const MidiTakeRecording& take) {
+  TakeLayout layout;
+  PortOrder order(layout.trackPorts);
+  MidiVoices voices;
+  auto follow = [&](const MidiPortMessage& message) {
+    voices.apply(message);
+    order.note(message.port);
+  };
+  const MidiTakeRecording::Part* previous = nullptr;
+  for (const MidiTakeRecording::Part& part : take.parts) {
+    // Directly after its predecessor, a part holds what the file holds at that moment, unless
+    // the predecessor was full and stopped recording what changed.
+    Join join;
+    join.playsOn = previous && part.sequence == previous->sequence + 1 && voices.resumeMessages() == part.opening;
+    if (!join.playsOn) {
+      if (previous) join.releases = voices.releaseMessages();
+      for (const MidiPortMessage& message : join.releases) follow(message);
+      for (const MidiPortMessage& message : part.opening) follow(message);
+    }
+    for (const MidiTakeRecording::Block& block : part.blocks) {
+      for (const MidiTakeRecording::Message& message : block.messages) follow({block.port, message.bytes});
+    }
+    layout.joins.push_back(std::move(join));
+    previous = &part;
+  }
+  layout.releases = voices.releaseMessages();
+  for (const MidiPortMessage& message : layout.releases) order.note(message.port);
+  return layout;
+}
+
+// Every message of the file in time order, with its time.
+void replay(const MidiTakeRecording& take, const TakeLayout& layout,
+            const std::function<void(Clock::time_point, const MidiPortMessage&)>& sound) {
+  for (std::size_t i = 0; i < take.parts.size(); ++i) {
+    const MidiTakeRecording::Part& part = take.parts[i];
+    const Join& join = layout.joins[i];
+    if (!join.playsOn) {
+      for (const MidiPortMessage& message : join.releases) sound(take.parts[i - 1].end, message);
+      for (const MidiPortMessage& message : part.opening) sound(part.start, message);
+    }
+    for (const MidiTakeRecording::Block& block : part.blocks) {
+      for (const MidiTakeRecording::Message& message : block.messages) {
+        sound(block.origin + std::chrono::microseconds(message.micros), {block.port, message.bytes});
+      }
+    }
+  }
+  for (const MidiPortMessage& message : layout.releases) sound(take.parts.back().end, message);
+}
 
 }  // namespace
 
@@ -55,39 +105,27 @@ bool MidiTakeRecording::empty() const {
   });
 }
 
+void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out) {
+  if (take.empty()) return;
+  const TakeLayout layout = layOut(take);
+  const Clock::time_point origin = take.parts.front().start;
+  std::vector<MidiFileTrack> tracks;
+  for (const std::uint32_t port : layout.trackPorts) {
+    const std::string name = port < take.ports.size() ? take.ports[port] : std::string();
+    const auto number = static_cast<unsigned char>(std::min<std::size_t>(tracks.size(), 127));
+    tracks.push_back({name, number, [&take, &layout, origin, port](const MidiFileEventVisitor& visit) {
+                        replay(take, layout, [&](Clock::time_point when, const MidiPortMessage& message) {
+                          if (message.port == port) visit({ticksAfter(origin, when), message.bytes});
+                        });
+                      }});
+  }
+  writeMidiFile(tracks, ticksAfter(origin, take.parts.back().end), out);
+}
+
 std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take) {
-  if (take.empty()) return {};
-  std::size_t messages = 0;
-  for (const MidiTakeRecording::Part& part : take.parts) {
-    messages += part.opening.size() * 2;
-    for (const MidiTakeRecording::Block& block : part.blocks) messages += block.messages.size();
-  }
-  TrackSet tracks(take.ports, take.parts.front().start, messages);
-  MidiVoices voices;
-  auto sound = [&](Clock::time_point when, const MidiPortMessage& message) {
-    tracks.add(when, message);
-    voices.apply(message);
-  };
-  const MidiTakeRecording::Part* previous = nullptr;
-  for (const MidiTakeRecording::Part& part : take.parts) {
-    // Directly after its predecessor, a part holds what the file holds at that moment, unless
-    // the predecessor was full and stopped recording what changed.
-    const bool playsOn = previous && part.sequence == previous->sequence + 1 && voices.resumeMessages() == part.opening;
-    if (!playsOn) {
-      if (previous) {
-        for (const MidiPortMessage& message : voices.releaseMessages()) sound(previous->end, message);
-      }
-      for (const MidiPortMessage& message : part.opening) sound(part.start, message);
-    }
-    for (const MidiTakeRecording::Block& block : part.blocks) {
-      for (const MidiTakeRecording::Message& message : block.messages) {
-        sound(block.origin + std::chrono::microseconds(message.micros), {block.port, message.bytes});
-      }
-    }
-    previous = &part;
-  }
-  for (const MidiPortMessage& message : voices.releaseMessages()) sound(previous->end, message);
-  return writeMidiFile(tracks.tracks(), ticksAfter(take.parts.front().start, previous->end));
+  ofByteBuffer file;
+  writeMidiFileOf(take, file);
+  return std::move(file.bytes);
 }
 
 MidiTake::MidiTake(std::size_t maxBlocks, Clock::time_point start) : maxBlocks_(maxBlocks) { startPart(start); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MidiVoices.h"
+#include "ofByteSink.h"
 
 struct MidiTakeRecording {
   using Clock = std::chrono::steady_clock;
@@ -44,8 +45,11 @@ struct MidiTakeRecording {
   bool empty() const;
 };
 
-// The take as a Standard MIDI File; empty for an empty take. Parts that follow one another
-// directly play on without a break; between others every held note ends and starts again.
+// The take as a Standard MIDI File, written as it is made; nothing for an empty take. Parts
+// that follow one another directly play on without a break; between others every held note
+// ends and starts again.
+void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out);
+// The same file in memory.
 std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take);
 
 class MidiTake {

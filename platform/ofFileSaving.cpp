@@ -27,7 +27,7 @@ std::string writeTemporaries(const std::string& folder, const std::vector<ofFile
   temporaries.clear();
   for (const ofFileToSave& file : files) {
     std::string temporary;
-    const std::string error = ofWriteTemporaryFile(folder, *file.bytes, temporary);
+    const std::string error = ofWriteTemporaryFile(folder, file.content, temporary);
     temporaries.push_back(temporary);
     if (!error.empty()) return error;
   }
@@ -59,7 +59,7 @@ ofPlaceOutcome placeAll(const std::vector<std::string>& temporaries, const std::
 
 ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::string& stem,
                                      const std::string& extension, const std::vector<unsigned char>& bytes) {
-  return ofSaveFilesNoReplace(folder, stem, {{extension, &bytes}});
+  return ofSaveFilesNoReplace(folder, stem, {{extension, ofContentOf(bytes)}});
 }
 
 ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::string& stem,

@@ -22,7 +22,7 @@ ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::strin
 
 struct ofFileToSave {
   std::string extension;
-  const std::vector<unsigned char>* bytes;
+  ofFileContent content;  // written as it is made, never held whole in memory
 };
 
 // Several files that belong together, saved under one name with their own extensions: all of

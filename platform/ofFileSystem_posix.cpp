@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "ofBufferedFileSink.h"
 #include "ofFileSystem.h"
 
 namespace {
@@ -34,15 +35,15 @@ int createTemporary(const std::string& folder, std::string& path) {
   }
 }
 
-int writeAll(int fd, const std::vector<unsigned char>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+int writeAll(int fd, const unsigned char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t written = write(fd, data + done, size - done);
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    done += static_cast<size_t>(written);
+    done += static_cast<std::size_t>(written);
   }
   return 0;
 }
@@ -62,18 +63,28 @@ std::string ofCreateFolders(const std::string& folder) {
   return {};
 }
 
-std::string ofWriteTemporaryFile(const std::string& folder, const std::vector<unsigned char>& bytes,
-                                 std::string& path) {
+std::string ofWriteTemporaryFile(const std::string& folder, const ofFileContent& content, std::string& path) {
   const int fd = createTemporary(folder, path);
   if (fd < 0) {
     const int error = errno;
     path.clear();
     return errorText(error);
   }
-  int error = writeAll(fd, bytes);
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error == 0 ? std::string() : errorText(error);
+  std::string error;
+  try {
+    ofBufferedFileSink sink([fd](const unsigned char* data, std::size_t size) {
+      const int failure = writeAll(fd, data, size);
+      return failure == 0 ? std::string() : errorText(failure);
+    });
+    content(sink);
+    error = sink.finish();
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  if (error.empty() && fsync(fd) != 0) error = errorText(errno);
+  if (close(fd) != 0 && error.empty()) error = errorText(errno);
+  return error;
 }
 
 ofPlaceOutcome ofPlaceNoReplace(const std::string& temporary, const std::string& finalPath, std::string& error) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "ofBufferedFileSink.h"
 #include "ofFileSystem.h"
 #include "ofWideText.h"
 
@@ -39,12 +40,12 @@ HANDLE createTemporary(const std::string& folder, std::string& path) {
   }
 }
 
-DWORD writeAll(HANDLE file, const std::vector<unsigned char>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+DWORD writeAll(HANDLE file, const unsigned char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return GetLastError();
+    if (!WriteFile(file, data + done, chunk, &written, nullptr)) return GetLastError();
     done += written;
   }
   return 0;
@@ -65,18 +66,28 @@ std::string ofCreateFolders(const std::string& folder) {
   return {};
 }
 
-std::string ofWriteTemporaryFile(const std::string& folder, const std::vector<unsigned char>& bytes,
-                                 std::string& path) {
+std::string ofWriteTemporaryFile(const std::string& folder, const ofFileContent& content, std::string& path) {
   const HANDLE file = createTemporary(folder, path);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     path.clear();
     return ofSystemErrorText(error);
   }
-  DWORD error = writeAll(file, bytes);
-  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && error == 0) error = GetLastError();
-  return error == 0 ? std::string() : ofSystemErrorText(error);
+  std::string error;
+  try {
+    ofBufferedFileSink sink([file](const unsigned char* data, std::size_t size) {
+      const DWORD failure = writeAll(file, data, size);
+      return failure == 0 ? std::string() : ofSystemErrorText(failure);
+    });
+    content(sink);
+    error = sink.finish();
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
+  if (error.empty() && !FlushFileBuffers(file)) error = ofSystemErrorText(GetLastError());
+  if (!CloseHandle(file) && error.empty()) error = ofSystemErrorText(GetLastError());
+  return error;
 }
 
 ofPlaceOutcome ofPlaceNoReplace(const std::string& temporary, const std::string& finalPath, std::string& error) {

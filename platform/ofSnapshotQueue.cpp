@@ -29,9 +29,8 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
       if (!encoding.ok) {
         result.error = encoding.error;
       } else {
-        const std::vector<unsigned char> companionBytes = companion.bytes ? companion.bytes() : std::vector<unsigned char>();
-        std::vector<ofFileToSave> files{{".png", &encoding.png}};
-        if (!companionBytes.empty()) files.push_back({companion.extension, &companionBytes});
+        std::vector<ofFileToSave> files{{".png", ofContentOf(encoding.png)}};
+        if (companion.content) files.push_back({companion.extension, companion.content});
         const ofFileSaveResult file = ofSaveFilesNoReplace(folder, ofGetTimestampString(kNameFormat, when), files);
         result.saved = file.saved;
         result.path = file.path;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "ofByteSink.h"
+
 struct ofSnapshotResult {
   bool saved = false;               // true only when the file was completely written under its final name
   std::string path;                 // final path when saved
@@ -22,10 +24,11 @@ struct ofSnapshotResult {
 };
 
 // A file saved with a picture, under the picture's name with an extension of its own: both
-// files are saved, or neither. Its bytes are made on the saving thread; no bytes, no file.
+// files are saved, or neither. Its content is made on the saving thread as it is written; no
+// content, no file.
 struct ofSnapshotCompanion {
   std::string extension;
-  std::function<std::vector<unsigned char>()> bytes;
+  ofFileContent content;
 };
 
 class ofSnapshotQueue {

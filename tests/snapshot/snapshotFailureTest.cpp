@@ -77,7 +77,10 @@ TEST_F(SmallFileSystem, APictureWhoseCompanionDoesNotFitIsNotSavedEither) {
   const TestCanvas canvas(40, 30);
   ofSnapshotQueue queue;
   queue.fill(queue.reserve(canvas.width, canvas.height, kWhen, scratch_.path(),
-                           {".mid", [] { return std::vector<unsigned char>(128 * 1024, 0x42); }}),
+                           {".mid", [](ofByteSink& out) {
+                              const std::vector<unsigned char> piece(1024, 0x42);
+                              for (int i = 0; i < 128; ++i) out.write(piece.data(), piece.size());
+                            }}),
              canvas.bgra);
   queue.waitIdle();
   const std::vector<ofSnapshotResult> results = queue.takeFinished();

@@ -89,7 +89,7 @@ TEST_F(SnapshotNaming, MissingFoldersAreCreated) {
 struct CompanionCase {
   const char* name;
   std::vector<std::string> existing;
-  std::string companion;  // the companion's bytes; none, no file
+  std::string companion;  // the companion's bytes; none, no companion
   std::vector<std::string> saved;
 };
 
@@ -98,9 +98,13 @@ class CompanionNaming : public SnapshotNaming, public testing::WithParamInterfac
 TEST_P(CompanionNaming, BothFilesShareTheFirstNameFreeForBoth) {
   const CompanionCase& c = GetParam();
   for (const std::string& name : c.existing) writeFile(folder_ / name, "older");
-  const std::vector<unsigned char> bytes(c.companion.begin(), c.companion.end());
-  queue_.fill(queue_.reserve(canvas_.width, canvas_.height, kWhen, folder_.path(), {".mid", [bytes] { return bytes; }}),
-              canvas_.bgra);
+  ofSnapshotCompanion companion;
+  if (!c.companion.empty()) {
+    companion = {".mid", [text = c.companion](ofByteSink& out) {
+                   out.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+                 }};
+  }
+  queue_.fill(queue_.reserve(canvas_.width, canvas_.height, kWhen, folder_.path(), companion), canvas_.bgra);
   queue_.waitIdle();
   const std::vector<ofSnapshotResult> results = queue_.takeFinished();
   ASSERT_EQ(results.size(), 1u);
