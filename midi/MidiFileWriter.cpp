@@ -48,6 +48,9 @@ void putMeta(ofByteSink& out, std::uint32_t delta, unsigned char type, const std
   out.write(data.data(), data.size());
 }
 
+// A delta time of up to five bytes and a message of up to three.
+constexpr std::size_t kLongestEvent = 8;
+
 int messageLength(unsigned char status) {
   const unsigned char kind = status & 0xF0;
   return kind == 0xC0 || kind == 0xD0 ? 2 : 3;
@@ -73,15 +76,24 @@ void putPortTrack(ofByteSink& out, const MidiFileTrack& track, std::uint32_t end
   putMeta(out, 0, kTrackName, std::vector<unsigned char>(track.name.begin(), track.name.end()));
   putMeta(out, 0, kMidiPort, {track.port});
   std::uint32_t now = 0;
-  track.replay([&](const MidiFileEvent& event) {
-    // One write an event: its delta time, then the message.
-    unsigned char bytes[8];
-    const std::uint32_t tick = std::max(event.tick, now);
-    const int delta = variableLength(tick - now, bytes);
-    now = tick;
-    const int length = messageLength(event.bytes[0]);
-    std::copy(event.bytes.begin(), event.bytes.begin() + length, bytes + delta);
-    out.write(bytes, static_cast<std::size_t>(delta + length));
+  track.replay([&](const MidiFileEvent* events, std::size_t count) {
+    // Each event as its delta time, then the message; gathered so that a run is a few writes.
+    unsigned char bytes[4096];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (used + kLongestEvent > sizeof bytes) {
+        out.write(bytes, used);
+        used = 0;
+      }
+      const MidiFileEvent& event = events[i];
+      const std::uint32_t tick = std::max(event.tick, now);
+      used += static_cast<std::size_t>(variableLength(tick - now, bytes + used));
+      now = tick;
+      const int length = messageLength(event.bytes[0]);
+      std::copy(event.bytes.begin(), event.bytes.begin() + length, bytes + used);
+      used += static_cast<std::size_t>(length);
+    }
+    out.write(bytes, used);
   });
   putMeta(out, std::max(endTick, now) - now, kEndOfTrack, {});
 }

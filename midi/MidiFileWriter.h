@@ -6,6 +6,7 @@
 // The file is written as it is made: a track's events are replayed twice, once to measure the
 // track for its chunk's length and once to write it, so no track is ever held in memory.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,13 +21,14 @@ struct MidiFileEvent {
   std::array<unsigned char, 3> bytes;  // a channel message; program change and channel pressure use two
 };
 
-using MidiFileEventVisitor = std::function<void(const MidiFileEvent&)>;
+// Takes a run of consecutive events of a track.
+using MidiFileEventRun = std::function<void(const MidiFileEvent* events, std::size_t count)>;
 
 struct MidiFileTrack {
   std::string name;
   unsigned char port;  // the MIDI port meta event's number
-  // Calls the visitor for every event of the track in time order, the same events every time.
-  std::function<void(const MidiFileEventVisitor&)> replay;
+  // Hands every event of the track on in runs, in time order, the same events every time.
+  std::function<void(const MidiFileEventRun&)> replay;
 };
 
 // Every track ends at `endTick`, or at its last event if that is later.

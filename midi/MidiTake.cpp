@@ -1,7 +1,6 @@
 #include "MidiTake.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <utility>
 
@@ -47,6 +46,25 @@ private:
   std::vector<bool> seen_;
 };
 
+// Gathers a track's events into runs for the writer.
+class EventRuns {
+public:
+  explicit EventRuns(const MidiFileEventRun& run) : run_(run) {}
+  void add(const MidiFileEvent& event) {
+    if (count_ == events_.size()) flush();
+    events_[count_++] = event;
+  }
+  void flush() {
+    if (count_ > 0) run_(events_.data(), count_);
+    count_ = 0;
+  }
+
+private:
+  const MidiFileEventRun& run_;
+  std::array<MidiFileEvent, 512> events_;
+  std::size_t count_ = 0;
+};
+
 TakeLayout layOut(const MidiTakeRecording& take) {
   TakeLayout layout;
   PortOrder order(layout.trackPorts);
@@ -67,7 +85,8 @@ TakeLayout layOut(const MidiTakeRecording& take) {
       for (const MidiPortMessage& message : part.opening) follow(message);
     }
     for (const MidiTakeRecording::Block& block : part.blocks) {
-      for (const MidiTakeRecording::Message& message : block.messages) follow({block.port, message.bytes});
+      if (!block.messages.empty()) order.note(block.port);
+      for (const MidiTakeRecording::Message& message : block.messages) voices.apply({block.port, message.bytes});
     }
     layout.joins.push_back(std::move(join));
     previous = &part;
@@ -77,9 +96,9 @@ TakeLayout layOut(const MidiTakeRecording& take) {
   return layout;
 }
 
-// Every message of the file in time order, with its time.
-void replay(const MidiTakeRecording& take, const TakeLayout& layout,
-            const std::function<void(Clock::time_point, const MidiPortMessage&)>& sound) {
+// Every message of the file in time order, with its time: sound(Clock::time_point, const MidiPortMessage&).
+template <typename Sound>
+void replay(const MidiTakeRecording& take, const TakeLayout& layout, Sound&& sound) {
   for (std::size_t i = 0; i < take.parts.size(); ++i) {
     const MidiTakeRecording::Part& part = take.parts[i];
     const Join& join = layout.joins[i];
@@ -113,10 +132,12 @@ void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out) {
   for (const std::uint32_t port : layout.trackPorts) {
     const std::string name = port < take.ports.size() ? take.ports[port] : std::string();
     const auto number = static_cast<unsigned char>(std::min<std::size_t>(tracks.size(), 127));
-    tracks.push_back({name, number, [&take, &layout, origin, port](const MidiFileEventVisitor& visit) {
+    tracks.push_back({name, number, [&take, &layout, origin, port](const MidiFileEventRun& run) {
+                        EventRuns runs(run);
                         replay(take, layout, [&](Clock::time_point when, const MidiPortMessage& message) {
-                          if (message.port == port) visit({ticksAfter(origin, when), message.bytes});
+                          if (message.port == port) runs.add({ticksAfter(origin, when), message.bytes});
                         });
+                        runs.flush();
                       }});
   }
   writeMidiFile(tracks, ticksAfter(origin, take.parts.back().end), out);

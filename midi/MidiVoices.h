@@ -4,6 +4,7 @@
 // fresh listener sound the same (a take that starts while a note is held), and the note-offs
 // that end every held note (a take that ends while one is).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -39,4 +40,5 @@ private:
   Channel& channelFor(std::uint32_t port, unsigned char channel);
 
   std::vector<Channel> channels_;  // by port, then channel
+  std::size_t lastChannel_ = 0;    // the one used last: most messages go to the same channel
 };
