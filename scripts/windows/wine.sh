@@ -19,11 +19,13 @@ start_wine() {
   fi
   wineserver -f -p >/dev/null 2>&1 &
   CLEANUP_PIDS+=($!)
-  # A crash ends the program with its status instead of waiting in a dialog or a debugger;
-  # with no window manager, a window's close must not wait for one.
+  # A crash ends the program at once with a failing status instead of waiting in a dialog or a
+  # debugger: without a Debugger value Wine still starts winedbg, which reports the crashed
+  # program's status as 0 and at times never returns; an empty one starts nothing. With no
+  # window manager, a window's close must not wait for one.
   wine_reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
   wine_reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
-  wine_reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger
+  wine_reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d ''
 }
 
 # stop_wine: ends every process of the prefix's server, then the server.
