@@ -33,3 +33,18 @@ std::string ofBufferedFileSink::finish() {
   flush();
   return error_;
 }
+
+std::string ofWriteContent(const ofFileContent& content, const ofBufferedFileSink::WriteAll& writeAll,
+                           const std::function<std::string(bool written)>& end) {
+  std::string error;
+  try {
+    ofBufferedFileSink sink(writeAll);
+    content(sink);
+    error = sink.finish();
+  } catch (...) {
+    end(false);
+    throw;
+  }
+  const std::string ending = end(error.empty());
+  return error.empty() ? ending : error;
+}

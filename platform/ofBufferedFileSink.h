@@ -25,3 +25,10 @@ private:
   std::vector<unsigned char> buffer_;
   std::string error_;
 };
+
+// Writes `content` to an open file through an ofBufferedFileSink, then ends the file with
+// `end(written)`, which flushes it to the disk when `written` and closes it, returning the
+// system's error text. `end` runs also when making the content throws, and the exception goes
+// on. Returns the first error's text, empty when all went well.
+std::string ofWriteContent(const ofFileContent& content, const ofBufferedFileSink::WriteAll& writeAll,
+                           const std::function<std::string(bool written)>& end);

@@ -70,21 +70,18 @@ std::string ofWriteTemporaryFile(const std::string& folder, const ofFileContent&
     path.clear();
     return errorText(error);
   }
-  std::string error;
-  try {
-    ofBufferedFileSink sink([fd](const unsigned char* data, std::size_t size) {
-      const int failure = writeAll(fd, data, size);
-      return failure == 0 ? std::string() : errorText(failure);
-    });
-    content(sink);
-    error = sink.finish();
-  } catch (...) {
-    close(fd);
-    throw;
-  }
-  if (error.empty() && fsync(fd) != 0) error = errorText(errno);
-  if (close(fd) != 0 && error.empty()) error = errorText(errno);
-  return error;
+  return ofWriteContent(
+      content,
+      [fd](const unsigned char* data, std::size_t size) {
+        const int failure = writeAll(fd, data, size);
+        return failure == 0 ? std::string() : errorText(failure);
+      },
+      [fd](bool written) {
+        int failure = 0;
+        if (written && fsync(fd) != 0) failure = errno;
+        if (close(fd) != 0 && failure == 0) failure = errno;
+        return failure == 0 ? std::string() : errorText(failure);
+      });
 }
 
 ofPlaceOutcome ofPlaceNoReplace(const std::string& temporary, const std::string& finalPath, std::string& error) {

@@ -73,21 +73,18 @@ std::string ofWriteTemporaryFile(const std::string& folder, const ofFileContent&
     path.clear();
     return ofSystemErrorText(error);
   }
-  std::string error;
-  try {
-    ofBufferedFileSink sink([file](const unsigned char* data, std::size_t size) {
-      const DWORD failure = writeAll(file, data, size);
-      return failure == 0 ? std::string() : ofSystemErrorText(failure);
-    });
-    content(sink);
-    error = sink.finish();
-  } catch (...) {
-    CloseHandle(file);
-    throw;
-  }
-  if (error.empty() && !FlushFileBuffers(file)) error = ofSystemErrorText(GetLastError());
-  if (!CloseHandle(file) && error.empty()) error = ofSystemErrorText(GetLastError());
-  return error;
+  return ofWriteContent(
+      content,
+      [file](const unsigned char* data, std::size_t size) {
+        const DWORD failure = writeAll(file, data, size);
+        return failure == 0 ? std::string() : ofSystemErrorText(failure);
+      },
+      [file](bool written) {
+        DWORD failure = 0;
+        if (written && !FlushFileBuffers(file)) failure = GetLastError();
+        if (!CloseHandle(file) && failure == 0) failure = GetLastError();
+        return failure == 0 ? std::string() : ofSystemErrorText(failure);
+      });
 }
 
 ofPlaceOutcome ofPlaceNoReplace(const std::string& temporary, const std::string& finalPath, std::string& error) {
