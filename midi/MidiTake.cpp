@@ -91,8 +91,8 @@ TakeLayout layOut(const MidiTakeRecording& take) {
     layout.joins.push_back(std::move(join));
     previous = &part;
   }
+  // Every note held at the end was sounded on its port already, so the order is complete.
   layout.releases = voices.releaseMessages();
-  for (const MidiPortMessage& message : layout.releases) order.note(message.port);
   return layout;
 }
 
