@@ -22,22 +22,9 @@ void putBigEndian(ofByteSink& out, std::uint32_t value, int bytes) {
   out.write(piece, static_cast<std::size_t>(bytes));
 }
 
-// A variable-length quantity into `to` (room for 5 bytes): seven bits a byte, most significant
-// first, the top bit set on all bytes but the last. Returns its length.
-int variableLength(std::uint32_t value, unsigned char* to) {
-  unsigned char groups[5];
-  int count = 0;
-  do {
-    groups[count++] = value & 0x7F;
-    value >>= 7;
-  } while (value != 0);
-  for (int i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(groups[count - 1 - i] | (i + 1 < count ? 0x80 : 0));
-  return count;
-}
-
 void putVariableLength(ofByteSink& out, std::uint32_t value) {
   unsigned char bytes[5];
-  out.write(bytes, static_cast<std::size_t>(variableLength(value, bytes)));
+  out.write(bytes, putMidiFileDelta(value, bytes));
 }
 
 void putMeta(ofByteSink& out, std::uint32_t delta, unsigned char type, const std::vector<unsigned char>& data) {
@@ -46,14 +33,6 @@ void putMeta(ofByteSink& out, std::uint32_t delta, unsigned char type, const std
   out.write(head, sizeof head);
   putVariableLength(out, static_cast<std::uint32_t>(data.size()));
   out.write(data.data(), data.size());
-}
-
-// A delta time of up to five bytes and a message of up to three.
-constexpr std::size_t kLongestEvent = 8;
-
-int messageLength(unsigned char status) {
-  const unsigned char kind = status & 0xF0;
-  return kind == 0xC0 || kind == 0xD0 ? 2 : 3;
 }
 
 // A chunk's body is made twice: once to count its length, which comes first, then for real.
@@ -72,33 +51,70 @@ void putConductorTrack(ofByteSink& out, std::uint32_t endTick) {
   putMeta(out, endTick, kEndOfTrack, {});
 }
 
+// A track's events into its chunk, each after its delta time from the one before.
+class TrackEvents final : public MidiFileEvents {
+public:
+  explicit TrackEvents(ofByteSink& out) : out_(out) {}
+
+  void event(std::uint32_t tick, const std::array<unsigned char, 3>& message) override {
+    unsigned char bytes[kMidiFileLongestEvent];
+    std::size_t size = putMidiFileDelta(advanceTo(tick), bytes);
+    size += putMidiFileMessage(message, bytes + size);
+    out_.write(bytes, size);
+  }
+
+  void encoded(std::uint32_t firstTick, const unsigned char* events, std::size_t size,
+               std::uint32_t lastTick) override {
+    if (size == 0) return;
+    putVariableLength(out_, advanceTo(firstTick));
+    out_.write(events, size);
+    // The events keep their distances: one that comes too early moves the rest with it.
+    now_ += lastTick - std::min(firstTick, lastTick);
+  }
+
+  std::uint32_t now() const { return now_; }
+
+private:
+  std::uint32_t advanceTo(std::uint32_t tick) {
+    const std::uint32_t delta = tick > now_ ? tick - now_ : 0;
+    now_ += delta;
+    return delta;
+  }
+
+  ofByteSink& out_;
+  std::uint32_t now_ = 0;
+};
+
 void putPortTrack(ofByteSink& out, const MidiFileTrack& track, std::uint32_t endTick) {
   putMeta(out, 0, kTrackName, std::vector<unsigned char>(track.name.begin(), track.name.end()));
   putMeta(out, 0, kMidiPort, {track.port});
-  std::uint32_t now = 0;
-  track.replay([&](const MidiFileEvent* events, std::size_t count) {
-    // Each event as its delta time, then the message; gathered so that a run is a few writes.
-    unsigned char bytes[4096];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (used + kLongestEvent > sizeof bytes) {
-        out.write(bytes, used);
-        used = 0;
-      }
-      const MidiFileEvent& event = events[i];
-      const std::uint32_t tick = std::max(event.tick, now);
-      used += static_cast<std::size_t>(variableLength(tick - now, bytes + used));
-      now = tick;
-      const int length = messageLength(event.bytes[0]);
-      std::copy(event.bytes.begin(), event.bytes.begin() + length, bytes + used);
-      used += static_cast<std::size_t>(length);
-    }
-    out.write(bytes, used);
-  });
-  putMeta(out, std::max(endTick, now) - now, kEndOfTrack, {});
+  TrackEvents events(out);
+  track.replay(events);
+  putMeta(out, std::max(endTick, events.now()) - events.now(), kEndOfTrack, {});
 }
 
 }  // namespace
+
+std::size_t putMidiFileDelta(std::uint32_t ticks, unsigned char* to) {
+  // Seven bits a byte, most significant first, the top bit set on all bytes but the last.
+  unsigned char groups[5];
+  std::size_t count = 0;
+  do {
+    groups[count++] = ticks & 0x7F;
+    ticks >>= 7;
+  } while (ticks != 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    to[i] = static_cast<unsigned char>(groups[count - 1 - i] | (i + 1 < count ? 0x80 : 0));
+  }
+  return count;
+}
+
+std::size_t putMidiFileMessage(const std::array<unsigned char, 3>& message, unsigned char* to) {
+  const unsigned char kind = message[0] & 0xF0;
+  const std::size_t length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+  std::copy(message.begin(), message.begin() + static_cast<long>(length), to);
+  return length;
+}
 
 void writeMidiFile(const std::vector<MidiFileTrack>& tracks, std::uint32_t endTick, ofByteSink& out) {
   putChunk(out, kHeaderChunk, [&](ofByteSink& header) {

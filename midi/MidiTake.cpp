@@ -10,16 +10,14 @@ namespace {
 
 using Clock = MidiTakeRecording::Clock;
 
-constexpr auto kLongestBlock = std::chrono::microseconds(std::numeric_limits<std::uint32_t>::max());
-
 std::uint32_t ticksAfter(Clock::time_point origin, Clock::time_point when) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - origin).count();
   return static_cast<std::uint32_t>(std::clamp<long long>(ms, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// What happens where one part of a take meets the one before, found by following every note
-// through the take: either the part plays on, or the notes held at the end of the part before
-// end there and the part starts with its own opening.
+// What happens where one part of a take meets the one before: either the part plays on, or
+// the notes held at the end of the part before end there and the part starts with its own
+// opening.
 struct Join {
   bool playsOn = false;
   std::vector<MidiPortMessage> releases;  // at the end of the part before
@@ -46,101 +44,72 @@ private:
   std::vector<bool> seen_;
 };
 
-// Gathers a track's events into runs for the writer.
-class EventRuns {
-public:
-  explicit EventRuns(const MidiFileEventRun& run) : run_(run) {}
-  void add(const MidiFileEvent& event) {
-    if (count_ == events_.size()) flush();
-    events_[count_++] = event;
-  }
-  void flush() {
-    if (count_ > 0) run_(events_.data(), count_);
-    count_ = 0;
-  }
-
-private:
-  const MidiFileEventRun& run_;
-  std::array<MidiFileEvent, 512> events_;
-  std::size_t count_ = 0;
-};
-
+// Every part knows what its file holds at its end, so the joins come from the parts alone,
+// without a look at their messages.
 TakeLayout layOut(const MidiTakeRecording& take) {
   TakeLayout layout;
   PortOrder order(layout.trackPorts);
-  MidiVoices voices;
-  auto follow = [&](const MidiPortMessage& message) {
-    voices.apply(message);
-    order.note(message.port);
-  };
   const MidiTakeRecording::Part* previous = nullptr;
   for (const MidiTakeRecording::Part& part : take.parts) {
     // Directly after its predecessor, a part holds what the file holds at that moment, unless
     // the predecessor was full and stopped recording what changed.
     Join join;
-    join.playsOn = previous && part.sequence == previous->sequence + 1 && voices.resumeMessages() == part.opening;
+    join.playsOn = previous && part.sequence == previous->sequence + 1 && previous->held.resumeMessages() == part.opening;
     if (!join.playsOn) {
-      if (previous) join.releases = voices.releaseMessages();
-      for (const MidiPortMessage& message : join.releases) follow(message);
-      for (const MidiPortMessage& message : part.opening) follow(message);
+      // The notes released were sounded on their ports already.
+      if (previous) join.releases = previous->held.releaseMessages();
+      for (const MidiPortMessage& message : part.opening) order.note(message.port);
     }
-    for (const MidiTakeRecording::Block& block : part.blocks) {
-      if (!block.messages.empty()) order.note(block.port);
-      for (const MidiTakeRecording::Message& message : block.messages) voices.apply({block.port, message.bytes});
-    }
+    for (const MidiTakeRecording::Block& block : part.blocks) order.note(block.port);
     layout.joins.push_back(std::move(join));
     previous = &part;
   }
-  // Every note held at the end was sounded on its port already, so the order is complete.
-  layout.releases = voices.releaseMessages();
+  layout.releases = take.parts.back().held.releaseMessages();
   return layout;
 }
 
-// Every message of the file in time order, with its time: sound(Clock::time_point, const MidiPortMessage&).
-template <typename Sound>
-void replay(const MidiTakeRecording& take, const TakeLayout& layout, Sound&& sound) {
+// The track of one port: the joins' releases and openings as single events, the blocks as
+// they are.
+void replayPort(const MidiTakeRecording& take, const TakeLayout& layout, std::uint32_t port, MidiFileEvents& out) {
+  const Clock::time_point origin = take.parts.front().start;
+  auto sound = [&](Clock::time_point when, const std::vector<MidiPortMessage>& messages) {
+    for (const MidiPortMessage& message : messages) {
+      if (message.port == port) out.event(ticksAfter(origin, when), message.bytes);
+    }
+  };
   for (std::size_t i = 0; i < take.parts.size(); ++i) {
     const MidiTakeRecording::Part& part = take.parts[i];
-    const Join& join = layout.joins[i];
-    if (!join.playsOn) {
-      for (const MidiPortMessage& message : join.releases) sound(take.parts[i - 1].end, message);
-      for (const MidiPortMessage& message : part.opening) sound(part.start, message);
+    if (!layout.joins[i].playsOn) {
+      if (i > 0) sound(take.parts[i - 1].end, layout.joins[i].releases);
+      sound(part.start, part.opening);
     }
+    const std::uint32_t partTick = ticksAfter(origin, part.start);
     for (const MidiTakeRecording::Block& block : part.blocks) {
-      for (const MidiTakeRecording::Message& message : block.messages) {
-        sound(block.origin + std::chrono::microseconds(message.micros), {block.port, message.bytes});
-      }
+      if (block.port != port) continue;
+      out.encoded(partTick + block.firstTick, block.events.data(), block.events.size(), partTick + block.lastTick);
     }
   }
-  for (const MidiPortMessage& message : layout.releases) sound(take.parts.back().end, message);
+  sound(take.parts.back().end, layout.releases);
 }
 
 }  // namespace
 
 bool MidiTakeRecording::empty() const {
-  return std::all_of(parts.begin(), parts.end(), [](const Part& part) {
-    return part.opening.empty() &&
-           std::all_of(part.blocks.begin(), part.blocks.end(), [](const Block& block) { return block.messages.empty(); });
-  });
+  return std::all_of(parts.begin(), parts.end(), [](const Part& part) { return part.opening.empty() && part.blocks.empty(); });
 }
 
 void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out) {
   if (take.empty()) return;
   const TakeLayout layout = layOut(take);
-  const Clock::time_point origin = take.parts.front().start;
   std::vector<MidiFileTrack> tracks;
   for (const std::uint32_t port : layout.trackPorts) {
     const std::string name = port < take.ports.size() ? take.ports[port] : std::string();
     const auto number = static_cast<unsigned char>(std::min<std::size_t>(tracks.size(), 127));
-    tracks.push_back({name, number, [&take, &layout, origin, port](const MidiFileEventRun& run) {
-                        EventRuns runs(run);
-                        replay(take, layout, [&](Clock::time_point when, const MidiPortMessage& message) {
-                          if (message.port == port) runs.add({ticksAfter(origin, when), message.bytes});
-                        });
-                        runs.flush();
+    tracks.push_back({name, number, [&take, &layout, port](MidiFileEvents& events) {
+                        replayPort(take, layout, port, events);
                       }});
   }
-  writeMidiFile(tracks, ticksAfter(origin, take.parts.back().end), out);
+  writeMidiFile(tracks, ticksAfter(take.parts.front().start, take.parts.back().end), out);
 }
 
 std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take) {
@@ -159,34 +128,44 @@ void MidiTake::usePort(const std::string& name) {
 
 bool MidiTake::record(const std::array<unsigned char, 3>& bytes, Clock::time_point when) {
   voices_.apply({port_, bytes});
-  std::vector<MidiTakeRecording::Block>& blocks = parts_.back().blocks;
-  const bool fits = !blocks.empty() && blocks.back().port == port_ && blocks.back().messages.size() < kBlockMessages &&
-                    when >= blocks.back().origin && when - blocks.back().origin < kLongestBlock;
-  if (!fits && !startBlock(when)) {
+  MidiTakeRecording::Part& part = parts_.back();
+  std::vector<MidiTakeRecording::Block>& blocks = part.blocks;
+  const std::uint32_t tick = std::max(ticksAfter(part.start, when), blocks.empty() ? 0 : blocks.back().lastTick);
+  const bool fits = !blocks.empty() && blocks.back().port == port_ &&
+                    blocks.back().events.size() + kMidiFileLongestEvent <= kBlockBytes;
+  if (!fits && !startBlock(tick)) {
     const bool tell = !toldFull_;
     toldFull_ = true;
     return tell;
   }
   MidiTakeRecording::Block& block = blocks.back();
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(when - block.origin).count();
-  block.messages.push_back({static_cast<std::uint32_t>(micros), bytes});
+  unsigned char event[kMidiFileLongestEvent];
+  std::size_t size = block.events.empty() ? 0 : putMidiFileDelta(tick - block.lastTick, event);
+  size += putMidiFileMessage(bytes, event + size);
+  block.events.insert(block.events.end(), event, event + size);
+  block.lastTick = tick;
+  part.held.apply({port_, bytes});
   return false;
 }
 
-bool MidiTake::startBlock(Clock::time_point when) {
+bool MidiTake::startBlock(std::uint32_t tick) {
   if (full_ || blocks_ >= maxBlocks_) {
     full_ = true;
     return false;
   }
-  MidiTakeRecording::Block block{when, port_, {}};
-  block.messages.reserve(kBlockMessages);
-  parts_.back().blocks.push_back(std::move(block));
+  MidiTakeRecording::Part& part = parts_.back();
+  MidiTakeRecording::Block block{port_, tick, tick, part.held, {}};
+  block.events.reserve(kBlockBytes);
+  part.blocks.push_back(std::move(block));
   ++blocks_;
   return true;
 }
 
 void MidiTake::startPart(Clock::time_point when) {
-  parts_.push_back({++sequence_, when, when, voices_.resumeMessages(), {}});
+  // A file that begins with this part holds what it opens with.
+  MidiTakeRecording::Part part{++sequence_, when, when, voices_.resumeMessages(), {}, {}};
+  for (const MidiPortMessage& message : part.opening) part.held.apply(message);
+  parts_.push_back(std::move(part));
   blocks_ = 0;
   full_ = false;
   toldFull_ = false;
@@ -215,6 +194,7 @@ void MidiTake::restore(MidiTakeRecording earlier) {
   // The part being recorded stays last: every restored part began before it.
   for (auto part = parts_.rbegin(); blocks_ > maxBlocks_ && part != parts_.rend(); ++part) {
     while (blocks_ > maxBlocks_ && !part->blocks.empty()) {
+      part->held = std::move(part->blocks.back().before);
       part->blocks.pop_back();
       --blocks_;
       full_ = true;

@@ -4,10 +4,12 @@
 // File (one track per port).
 //
 // Recording never stalls: messages go into blocks of fixed size, so the take never moves what
-// it holds. Its memory is bounded; once full it keeps what it has (the start of the take) and
+// it holds, and they go in as the file will hold them, so that saving even a long take is
+// little more than writing it. Its memory is bounded; once full it keeps what it has (the start of the take) and
 // refuses the rest until the next take. A take that starts while a note is held opens with
 // that note (its bend, controllers and note-on) at its start, and the file of a take that ends
 // while one is held ends that note at the take's end: no note hangs in a file.
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -20,15 +22,15 @@
 struct MidiTakeRecording {
   using Clock = std::chrono::steady_clock;
 
-  struct Message {
-    std::uint32_t micros;  // after the block's origin
-    std::array<unsigned char, 3> bytes;
-  };
-  // Messages of one port, within 71 minutes of the block's origin.
+  // Messages of one port in time order, kept as a track of the take's file holds them (see
+  // MidiFileEvents::encoded), so that saving only copies them. Times are in ticks after the
+  // part's start.
   struct Block {
-    Clock::time_point origin;
     std::uint32_t port;
-    std::vector<Message> messages;
+    std::uint32_t firstTick;
+    std::uint32_t lastTick;
+    MidiVoices before;  // what the part's file holds where the block begins
+    std::vector<unsigned char> events;
   };
   // The time from one save, clear or start to the next.
   struct Part {
@@ -36,7 +38,8 @@ struct MidiTakeRecording {
     Clock::time_point start;
     Clock::time_point end;
     std::vector<MidiPortMessage> opening;  // what was held at the start, sounded at the start
-    std::vector<Block> blocks;
+    MidiVoices held;                       // what its file holds at its end: the opening, then the blocks
+    std::vector<Block> blocks;             // in time order
   };
 
   std::vector<std::string> ports;  // port names, by the numbers in the blocks
@@ -56,9 +59,9 @@ class MidiTake {
 public:
   using Clock = MidiTakeRecording::Clock;
 
-  static constexpr std::size_t kBlockMessages = 4096;
+  static constexpr std::size_t kBlockBytes = 16 * 1024;
   // An hour of continuous drawing with a pointer that reports 1000 moves a second (each move
-  // sends two messages): 64 MiB.
+  // sends two messages of four bytes each): 32 MiB.
   static constexpr std::size_t kDefaultBlocks = 2048;
 
   explicit MidiTake(std::size_t maxBlocks = kDefaultBlocks, Clock::time_point start = Clock::now());
@@ -77,7 +80,7 @@ public:
   void restore(MidiTakeRecording earlier);
 
 private:
-  bool startBlock(Clock::time_point when);
+  bool startBlock(std::uint32_t tick);
   void startPart(Clock::time_point when);
 
   std::size_t maxBlocks_;

@@ -1,5 +1,5 @@
 // The take as a Standard MIDI File, read back with midicsv: exact times far into a long take,
-// and the bound that keeps the start of a take and says so once.
+// and the bound that keeps the start of a take, says so once and never leaves a note hanging.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,6 +28,14 @@ MidiCsvFile readBack(const MidiTakeRecording& recording) {
   return file;
 }
 
+void expectEvents(const MidiCsvTrack& track, const std::vector<MidiCsvEvent>& expected) {
+  ASSERT_EQ(track.events.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(track.events[i].tick, expected[i].tick) << i;
+    EXPECT_EQ(track.events[i].bytes, expected[i].bytes) << i;
+  }
+}
+
 TEST(MidiTakeFile, TimesStayExactToTheMillisecondHoursIntoATake) {
   const Clock::time_point start = Clock::now();
   MidiTake take(MidiTake::kDefaultBlocks, start);
@@ -35,7 +43,7 @@ TEST(MidiTakeFile, TimesStayExactToTheMillisecondHoursIntoATake) {
   const std::vector<std::pair<Clock::duration, std::array<unsigned char, 3>>> played{
       {microseconds(999), {0xB0, 1, 5}},             // tick 0
       {microseconds(1000), {0x90, 60, 100}},         // tick 1
-      {milliseconds(4'300'000), {0xE0, 0, 0x40}},    // past the 71 minutes a block spans
+      {milliseconds(4'300'000), {0xE0, 0, 0x40}},    // past what 32 bits of microseconds count
       {milliseconds(7'200'000), {0x80, 60, 100}},    // two hours in
   };
   for (const auto& [after, bytes] : played) EXPECT_FALSE(take.record(bytes, start + after));
@@ -45,11 +53,7 @@ TEST(MidiTakeFile, TimesStayExactToTheMillisecondHoursIntoATake) {
   EXPECT_EQ(file.tracks[1].name, "synth:in");
   const std::vector<MidiCsvEvent> expected{
       {0, {0xB0, 1, 5}}, {1, {0x90, 60, 100}}, {4'300'000, {0xE0, 0, 0x40}}, {7'200'000, {0x80, 60, 100}}};
-  ASSERT_EQ(file.tracks[1].events.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(file.tracks[1].events[i].tick, expected[i].tick) << i;
-    EXPECT_EQ(file.tracks[1].events[i].bytes, expected[i].bytes) << i;
-  }
+  expectEvents(file.tracks[1], expected);
   EXPECT_EQ(file.tracks[1].endTick, 7'200'500u);
   EXPECT_EQ(file.tracks[0].endTick, 7'200'500u);
 }
@@ -59,11 +63,14 @@ TEST(MidiTakeFile, AFullTakeKeepsItsStartSaysSoOnceAndEndsItsHeldNote) {
   MidiTake take(1, start);
   take.usePort("synth:in");
   EXPECT_FALSE(take.record({0x90, 60, 100}, start));
-  for (size_t i = 1; i < MidiTake::kBlockMessages; ++i) {
-    ASSERT_FALSE(take.record({0xE0, static_cast<unsigned char>(i & 0x7F), 0x40}, start + milliseconds(1)));
+  // The one block fills up; the first message it refuses tells, and only that one.
+  size_t recorded = 1;
+  while (!take.record({0xE0, static_cast<unsigned char>(recorded & 0x7F), 0x40}, start + milliseconds(1))) {
+    ASSERT_LT(++recorded, MidiTake::kBlockBytes) << "a block holds a bounded number of messages";
   }
-  EXPECT_TRUE(take.record({0xB0, 1, 1}, start + milliseconds(2))) << "the first refused message tells";
-  EXPECT_FALSE(take.record({0xB0, 1, 2}, start + milliseconds(3))) << "only once";
+  EXPECT_GT(recorded, 1000u);
+  EXPECT_FALSE(take.record({0xE0, 0x7F, 0x40}, start + milliseconds(2)));
+  EXPECT_FALSE(take.record({0xB0, 1, 2}, start + milliseconds(3)));
   EXPECT_FALSE(take.record({0x80, 60, 100}, start + milliseconds(4)));
   EXPECT_FALSE(take.record({0x90, 62, 90}, start + milliseconds(5)));
 
@@ -71,7 +78,7 @@ TEST(MidiTakeFile, AFullTakeKeepsItsStartSaysSoOnceAndEndsItsHeldNote) {
   ASSERT_TRUE(file.ok) << file.error;
   ASSERT_EQ(file.tracks.size(), 2u);
   const std::vector<MidiCsvEvent>& events = file.tracks[1].events;
-  ASSERT_EQ(events.size(), MidiTake::kBlockMessages + 1);
+  ASSERT_EQ(events.size(), recorded + 1);
   EXPECT_EQ(events.front().bytes, (std::vector<int>{0x90, 60, 100}));
   EXPECT_EQ(events.back().bytes, (std::vector<int>{0x80, 60, 100})) << "the held note ends with the take";
   EXPECT_EQ(events.back().tick, 10u);
@@ -86,6 +93,24 @@ TEST(MidiTakeFile, AFullTakeKeepsItsStartSaysSoOnceAndEndsItsHeldNote) {
   EXPECT_EQ(next.tracks[1].events[1].bytes, (std::vector<int>{0xB0, 1, 2}));
   EXPECT_EQ(next.tracks[1].events[2].bytes, (std::vector<int>{0x90, 62, 90}));
   EXPECT_EQ(next.tracks[1].events[3].tick, 10u);
+}
+
+TEST(MidiTakeFile, AnUnsavedTakePutBackPastTheBoundLosesTheLatestMessagesAndLeavesNoNoteHanging) {
+  const Clock::time_point start = Clock::now();
+  MidiTake take(1, start);
+  take.usePort("synth:in");
+  EXPECT_FALSE(take.record({0x90, 60, 100}, start + milliseconds(1)));
+  MidiTakeRecording unsaved = take.finish(start + milliseconds(10));
+  // Played while the save was in flight: 60 ends and 64 starts.
+  EXPECT_FALSE(take.record({0x80, 60, 100}, start + milliseconds(12)));
+  EXPECT_FALSE(take.record({0x90, 64, 100}, start + milliseconds(14)));
+  // Both no longer fit in one block: the later messages go, and with them 64's note-on.
+  take.restore(std::move(unsaved));
+
+  const MidiCsvFile file = readBack(take.finish(start + milliseconds(20)));
+  ASSERT_TRUE(file.ok) << file.error;
+  ASSERT_EQ(file.tracks.size(), 2u);
+  expectEvents(file.tracks[1], {{1, {0x90, 60, 100}}, {20, {0x80, 60, 100}}});
 }
 
 }  // namespace
