@@ -10,7 +10,9 @@
 #include "JackReceiver.h"
 #include "JackServer.h"
 #include "ofApp.h"
+#include "ofFileSaving.h"
 #include "ofRecorder.h"
+#include "ofUtils.h"
 #include "ofWindow.h"
 
 namespace {
@@ -113,7 +115,9 @@ int main() {
 
   // Ten minutes of continuous drawing with a pointer that reports 1000 moves a second, each
   // move a bend and a modulation; the same Return with that take and with an empty one, in
-  // alternating rounds so that the machine's load falls on both alike.
+  // alternating rounds so that the machine's load falls on both alike. Both kinds of round
+  // record the take, which here takes a few tens of milliseconds right before the key instead
+  // of ten minutes, and the empty one then clears it: the two differ only in the save.
   constexpr int kTakeMinutes = 10;
   auto tenMinuteTake = [&] {
     const Clock::time_point start = Clock::now() - std::chrono::minutes(kTakeMinutes);
@@ -127,13 +131,10 @@ int main() {
     }
   };
   std::vector<double> withTake, withoutTake, savedWith, savedWithout;
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 40; ++round) {
     const bool take = round % 2 == 0;
-    if (take) {
-      tenMinuteTake();
-    } else {
-      app->take.clear(Clock::now());
-    }
+    tenMinuteTake();
+    if (!take) app->take.clear(Clock::now());
     const auto start = Clock::now();
     app->keyPressed(OF_KEY_RETURN);
     frame();
@@ -150,14 +151,26 @@ int main() {
   };
   print("Return frame, ten-minute take", figures(withTake), "ms", 1000, "no slower than without");
   print("Return frame, no take", figures(withoutTake), "ms", 1000, "for comparison");
+  // Each round with the take against the round right after it, so that a change in the
+  // machine's load during the run falls on both.
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < withTake.size(); ++i) differences.push_back(withTake[i] - withoutTake[i]);
+  print("Return frame, take less the next round's", figures(differences), "ms", 1000, "pairs of rounds");
   print("Return to saved, ten-minute take", figures(savedWith), "ms", 1000, "beside the loop");
   print("Return to saved, no take", figures(savedWithout), "ms", 1000, "for comparison");
   tenMinuteTake();
   const MidiTakeRecording tenMinutes = app->take.finish(Clock::now());
-  std::vector<unsigned char> file;
-  print("ten-minute take's file, made alone", measure(5, 1, [&](int) { file = midiFileOf(tenMinutes); }, [] {}), "ms",
-        1000, "what the frame would pay if the loop made it");
-  std::printf("ten-minute take: %d messages, file %zu bytes\n", kTakeMinutes * 60 * 1000 * 2, file.size());
+  // What the saving thread pays for the take: the file made and written into the data folder,
+  // flushed to the disk and named.
+  const ofFileContent content = [&](ofByteSink& out) { writeMidiFileOf(tenMinutes, out); };
+  print("ten-minute take's file, saved alone", measure(5, 1, [&](int) {
+          const ofFileSaveResult saved = ofSaveFilesNoReplace(ofToDataPath(""), "bench take", {{".mid", content}});
+          if (!saved.saved) std::fprintf(stderr, "the take's file was not saved: %s\n", saved.error.c_str());
+          std::remove(saved.path.c_str());
+        }, [] {}), "ms", 1000, "what the frame would pay if the loop saved it");
+  ofByteCounter size;
+  content(size);
+  std::printf("ten-minute take: %d messages, file %zu bytes\n", kTakeMinutes * 60 * 1000 * 2, size.count);
   app.reset();
   ofCloseWindow();
   return 0;
