@@ -5,10 +5,11 @@
 //
 // Recording never stalls: messages go into blocks of fixed size, so the take never moves what
 // it holds, and they go in as the file will hold them, so that saving even a long take is
-// little more than writing it. Its memory is bounded; once full it keeps what it has (the start of the take) and
-// refuses the rest until the next take. A take that starts while a note is held opens with
-// that note (its bend, controllers and note-on) at its start, and the file of a take that ends
-// while one is held ends that note at the take's end: no note hangs in a file.
+// little more than writing it. Its memory is bounded; once full it keeps what it has (the
+// start of the take) and refuses the rest until the next take. A take that starts while a
+// note is held opens with that note (its bend, controllers and note-on) at its start, and the
+// file of a take that ends while one is held ends that note at the take's end: no note hangs
+// in a file.
 #include <array>
 #include <chrono>
 #include <cstddef>
