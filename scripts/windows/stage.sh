@@ -35,7 +35,11 @@ install_wine_midi_driver "$win/midicanvas/tests/winemidicanvastest.drv"
 
 status=0
 log "tests under Wine"
-ctest --test-dir "$win/midicanvas" --output-on-failure --timeout 120 || status=1
+# Now and then (in 2 of about 8 stage runs, never in about 190 runs of the drawing tests on
+# their own) a drawing test's process crashes under Wine after its test has passed, as the
+# process ends inside Wine's OpenGL: a failing case gets a second run, so that only a fault
+# that repeats fails the stage, and the crash stays in the log.
+ctest --test-dir "$win/midicanvas" --output-on-failure --timeout 120 --repeat until-pass:2 || status=1
 "$ROOT/scripts/windows/e2e.sh" "$win/midicanvas" "$win/host/screenProbe" || status=1
 log "the Windows stage took $(($(date +%s) - started)) s"
 exit $status
