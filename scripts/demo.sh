@@ -27,7 +27,12 @@ ls -1 "$BIN/data" >"$before" 2>/dev/null || : >"$before"
 "$BIN/midicanvas" >"$WORK/console.txt" 2>&1 &
 program=$!
 CLEANUP_PIDS+=($program)
-wait_for 20 "the program's window" xdotool search --onlyvisible --pid "$program"
+if ! wait_for 20 "the program's window" xdotool search --onlyvisible --pid "$program"; then
+  if kill -0 "$program" 2>/dev/null; then log "the program is still running"; else log "the program has ended"; fi
+  log "what the program printed:"
+  cat "$WORK/console.txt" >&2
+  exit 1
+fi
 
 notes_off() { [ "$(grep -c "note-off" "$WORK/midi.txt")" -ge "$1" ]; }
 
