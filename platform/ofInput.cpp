@@ -68,48 +68,81 @@ int hookButton(int glfwButton) {
 }  // namespace
 
 bool ofInputNormaliser::feed(const ofRawEvent& event, ofBaseApp& app) {
-  // A key that typed a character is followed at once by its Char event; anything else
-  // means it typed none.
-  if (event.type == ofRawEvent::Char) {
-    if (keyPending_) {
-      keyPending_ = false;
-      app.keyPressed(static_cast<int>(event.codepoint));
-    }
-    return escape_;
-  }
-  flushPendingKey(app);
   switch (event.type) {
-    case ofRawEvent::Key: onKey(event, app); break;
+    case ofRawEvent::Key: onKey(event); break;
+    case ofRawEvent::Char: onCharacter(event.codepoint); break;
     case ofRawEvent::MouseButton: onButton(event, app); break;
     case ofRawEvent::CursorPos: onCursor(event, app); break;
     case ofRawEvent::FocusLost: releaseAll(app); break;
-    case ofRawEvent::Char:
-    case ofRawEvent::EndOfPoll: break;
+    case ofRawEvent::EndOfPoll: giveUp(event.time); break;
   }
+  deliverReady(app);
   return escape_;
 }
 
-void ofInputNormaliser::flushPendingKey(ofBaseApp& app) {
-  if (!keyPending_) return;
-  keyPending_ = false;
-  app.keyPressed(0);
+double ofInputNormaliser::deadline() const {
+  for (const Press& press : presses_) {
+    if (press.code == kAwaitsCharacter || press.echo != 0) return press.deadline;
+  }
+  return kNoDeadline;
 }
 
-void ofInputNormaliser::onKey(const ofRawEvent& event, ofBaseApp& app) {
+void ofInputNormaliser::onKey(const ofRawEvent& event) {
   if (event.action != GLFW_PRESS && event.action != GLFW_REPEAT) return;
+  const double deadline = event.time + kCharacterWait;
   ModifierCodes modifier{};
   if (modifierCodes(event.key, modifier)) {
-    app.keyPressed(modifier.generic);
-    app.keyPressed(modifier.side);
+    presses_.push_back({modifier.generic, 0, deadline});
+    presses_.push_back({modifier.side, 0, deadline});
     return;
   }
   const int code = specialKeyCode(event.key);
-  if (code == 0) {
-    keyPending_ = true;
-    return;
+  // GLFW numbers every key that can type a character below Escape, and a key it does not
+  // know (one xdotool maps for a character the layout lacks) as GLFW_KEY_UNKNOWN.
+  const bool mayType = event.key < GLFW_KEY_ESCAPE;
+  Press press{code != 0 || !mayType ? code : kAwaitsCharacter, 0, deadline};
+  // A keypad key types its character when Num Lock is on; that character is not a key.
+  if (event.key >= GLFW_KEY_KP_0 && event.key <= GLFW_KEY_KP_EQUAL && event.key != GLFW_KEY_KP_ENTER) {
+    press.echo = static_cast<unsigned>(code);
   }
-  app.keyPressed(code);
-  if (event.key == GLFW_KEY_ESCAPE) escape_ = true;
+  press.escape = event.key == GLFW_KEY_ESCAPE;
+  presses_.push_back(press);
+}
+
+void ofInputNormaliser::onCharacter(unsigned int codepoint) {
+  for (Press& press : presses_) {
+    if (press.echo != 0) {
+      // Characters come in the order of their keys: one other than the keypad key's own
+      // means that key typed none.
+      const bool own = press.echo == codepoint;
+      press.echo = 0;
+      if (own) return;
+    } else if (press.code == kAwaitsCharacter) {
+      press.code = static_cast<int>(codepoint);
+      return;
+    }
+  }
+}
+
+// Only the end of a round gives up on a key: a character that came before the deadline has
+// been read by then, even when the event thread was busy drawing as it came.
+void ofInputNormaliser::giveUp(double now) {
+  for (Press& press : presses_) {
+    if (press.deadline > now) break;
+    if (press.code == kAwaitsCharacter) press.code = 0;
+    press.echo = 0;
+  }
+}
+
+void ofInputNormaliser::deliverReady(ofBaseApp& app) {
+  for (Press& press : presses_) {
+    if (press.code == kAwaitsCharacter) break;
+    if (press.delivered) continue;
+    press.delivered = true;
+    app.keyPressed(press.code);
+    if (press.escape) escape_ = true;
+  }
+  while (!presses_.empty() && presses_.front().delivered && presses_.front().echo == 0) presses_.pop_front();
 }
 
 void ofInputNormaliser::onButton(const ofRawEvent& event, ofBaseApp& app) {

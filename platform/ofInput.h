@@ -10,9 +10,18 @@
 //   a modifier key two calls: generic (Shift 1, Control 2, Alt 4, Super 16), then its side code
 //   (Shift 0xE60/0xE61, Control 0xE62/0xE63, Alt 0xE64/0xE65, Super 0xE66/0xE67, left/right),
 //   every other key the character it types, or 0 when it types none.
+// An input method (IBus, fcitx) hands a key's character back a few milliseconds after the key,
+// often in a later round of event processing and after the key's release. So a key that may
+// type a character waits for it up to kCharacterWait, on the clock of the events' `time`, and
+// keys reach the hook in the order they were pressed: a key whose code is known at once waits
+// behind one that still waits for its character. Characters go to the waiting keys in order.
+// Pointer events never wait for a key: a gesture's MIDI must not lag by a key's wait, so a key
+// may reach its hook after pointer events that followed it.
 // Pointer: buttons left 0, middle 1, right 2, extra 3, 4; press and release at the last
 // position seen; drags carry the button of the most recent button event while that event was
 // a press; only real position changes; a focus loss releases every held button.
+#include <deque>
+#include <limits>
 #include <set>
 
 class ofBaseApp;
@@ -41,9 +50,10 @@ struct ofRawEvent {
     MouseButton,  // button: GLFW button number; action: GLFW_PRESS or GLFW_RELEASE
     CursorPos,    // x, y: pointer position in window pixels
     FocusLost,    // the window lost the keyboard focus
-    EndOfPoll     // one round of event processing is over
+    EndOfPoll     // one round of event processing is over: every event queued until then was fed
   };
   Type type;
+  double time = 0;  // seconds, when the event was read; the clock only has to be steady
   int key = 0;
   int action = 0;
   unsigned int codepoint = 0;
@@ -53,18 +63,39 @@ struct ofRawEvent {
 
 class ofInputNormaliser {
 public:
+  // How long a key that may type a character waits for it. An input method on a busy machine
+  // took up to 56 ms to hand characters back.
+  static constexpr double kCharacterWait = 0.1;
+  static constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+
   // Passes the event on to the app's hooks. Returns true once Escape has been delivered,
   // which ends the loop.
   bool feed(const ofRawEvent& event, ofBaseApp& app);
 
+  // When the oldest key still waiting for its character gives up; the round of event
+  // processing that ends at or after it gives the key 0. kNoDeadline when no key waits.
+  double deadline() const;
+
 private:
-  void flushPendingKey(ofBaseApp& app);
-  void onKey(const ofRawEvent& event, ofBaseApp& app);
+  // A pressed key on its way to the hook.
+  struct Press {
+    int code;              // the hook's code, or kAwaitsCharacter
+    unsigned echo;         // the character a keypad key types besides its code, 0 when none is due
+    double deadline;
+    bool escape = false;   // the Escape key, which ends the loop once delivered
+    bool delivered = false;
+  };
+  static constexpr int kAwaitsCharacter = -1;
+
+  void onKey(const ofRawEvent& event);
+  void onCharacter(unsigned int codepoint);
+  void giveUp(double now);
+  void deliverReady(ofBaseApp& app);
   void onButton(const ofRawEvent& event, ofBaseApp& app);
   void onCursor(const ofRawEvent& event, ofBaseApp& app);
   void releaseAll(ofBaseApp& app);
 
-  bool keyPending_ = false;  // a key that may still type a character
+  std::deque<Press> presses_;  // oldest first
   bool escape_ = false;
   int x_ = 0, y_ = 0;
   bool dragging_ = false;

@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,7 +33,8 @@ std::string lastGlfwError;
   std::exit(1);
 }
 
-void feed(const ofRawEvent& event) {
+void feed(ofRawEvent event) {
+  event.time = glfwGetTime();
   if (state.app && state.input.feed(event, *state.app)) glfwSetWindowShouldClose(state.window, GLFW_TRUE);
 }
 
@@ -83,10 +85,15 @@ void showFullScreen() {
   glfwFocusWindow(state.window);
 }
 
-// Sleeps until input arrives or the render thread has shown the frame in flight, and hands
-// every input event to the app's hooks as it is read.
+// Sleeps until input arrives, the render thread has shown the frame in flight or a key's wait
+// for its character ends, and hands every input event to the app's hooks as it is read.
 void waitForInput() {
-  glfwWaitEvents();
+  const double deadline = state.input.deadline();
+  if (deadline == ofInputNormaliser::kNoDeadline) {
+    glfwWaitEvents();
+  } else {
+    glfwWaitEventsTimeout(std::max(deadline - glfwGetTime(), 0.0));
+  }
   feed(ofRawEvent{ofRawEvent::EndOfPoll});
 }
 

@@ -47,8 +47,15 @@ ofRawEvent move(double x, double y) {
   e.y = y;
   return e;
 }
+ofRawEvent at(double seconds, ofRawEvent e) {
+  e.time = seconds;
+  return e;
+}
 const ofRawEvent endOfPoll{ofRawEvent::EndOfPoll};
 const ofRawEvent focusLost{ofRawEvent::FocusLost};
+// Keys pressed at time 0 stop waiting for their characters at the end of this round.
+const double W = ofInputNormaliser::kCharacterWait;
+const ofRawEvent endOfPollAfterTheWait = at(W, endOfPoll);
 
 struct Case {
   const char* name;
@@ -111,8 +118,53 @@ INSTANTIATE_TEST_SUITE_P(
              {move(3, 4), button(L, P), button(M, P), focusLost, move(5, 5), button(L, U)},
              {"press 3,4 b0", "press 3,4 b1", "release 3,4 b0", "release 3,4 b1"}},
         Case{"ReleaseOfAButtonNotHeldIsIgnored", {move(3, 4), button(L, U), move(4, 4)}, {}},
-        Case{"PendingKeyEndsBeforeTheNextPointerEvent",
-             {key(GLFW_KEY_SCROLL_LOCK), move(2, 2), button(L, P)}, {"key 0", "press 2,2 b0"}}),
+        Case{"KeysThatTypeNothingNeedNoWait",
+             {key(GLFW_KEY_SCROLL_LOCK), move(2, 2), button(L, P), key(GLFW_KEY_PAUSE), key(GLFW_KEY_F13)},
+             {"key 0", "press 2,2 b0", "key 0", "key 0"}},
+        // An input method hands the character back in a later round, after the key's release.
+        Case{"CharacterInALaterRound",
+             {key(GLFW_KEY_A), at(0.001, endOfPoll), at(0.010, key(GLFW_KEY_A, U)), at(0.011, endOfPoll),
+              at(0.040, typed('a')), at(0.041, endOfPoll)},
+             {"key 97"}},
+        Case{"CharacterJustBeforeTheEndOfTheWait",
+             {key(GLFW_KEY_2), at(W - 0.001, typed('2')), endOfPollAfterTheWait}, {"key 50"}},
+        Case{"ShiftThenACapitalInALaterRound",
+             {key(GLFW_KEY_LEFT_SHIFT), at(0.005, key(GLFW_KEY_B)), at(0.006, endOfPoll),
+              at(0.020, key(GLFW_KEY_LEFT_SHIFT, U)), at(0.030, key(GLFW_KEY_B, U)), at(0.060, typed('B')),
+              at(0.061, endOfPoll)},
+             {"key 1", "key 3680", "key 66"}},
+        Case{"TwoKeysBeforeTheirCharacters",
+             {key(GLFW_KEY_A), at(0.008, key(GLFW_KEY_B)), at(0.009, endOfPoll), at(0.015, typed('a')),
+              at(0.020, typed('b')), at(0.021, endOfPoll)},
+             {"key 97", "key 98"}},
+        // A dead key or the start of a compose sequence: the input method swallows it.
+        Case{"KeyWhoseCharacterNeverComesGives0AtTheEndOfTheWait",
+             {key(GLFW_KEY_APOSTROPHE), at(W - 0.001, endOfPoll), at(W - 0.001, button(L, P)), endOfPollAfterTheWait,
+              at(0.3, key(GLFW_KEY_E)), at(0.31, typed(0xE9)), at(0.31, endOfPoll)},
+             {"press 0,0 b0", "key 0", "key 233"}},
+        Case{"CharacterAfterTheWaitIsNoKey",
+             {key(GLFW_KEY_A), endOfPollAfterTheWait, at(W + 0.02, typed('a')), at(W + 0.02, endOfPoll)}, {"key 0"}},
+        Case{"KeysWithKnownCodesWaitBehindAKeyAwaitingItsCharacter",
+             {key(GLFW_KEY_A), at(0.005, key(GLFW_KEY_F1)), at(0.006, key(GLFW_KEY_LEFT_SHIFT)),
+              at(0.007, key(GLFW_KEY_CAPS_LOCK)), at(0.008, endOfPoll), at(0.020, typed('a')), at(0.020, endOfPoll)},
+             {"key 97", "key 57344", "key 1", "key 3680", "key 0"}},
+        Case{"KeypadCharactersComingLateAreNoKeys",
+             {key(GLFW_KEY_KP_2), at(0.005, key(GLFW_KEY_A)), at(0.010, typed('2')), at(0.012, typed('a')),
+              at(0.012, endOfPoll)},
+             {"key 50", "key 97"}},
+        Case{"KeypadKeyThatTypesNothingWithNumLockOff",
+             {key(GLFW_KEY_KP_2), at(0.005, key(GLFW_KEY_A)), at(0.012, typed('a')), at(0.012, endOfPoll)},
+             {"key 50", "key 97"}},
+        Case{"RepeatsOfAHeldDigitWithLateCharacters",
+             {key(GLFW_KEY_2), at(0.001, endOfPoll), at(0.006, typed('2')), at(0.660, key(GLFW_KEY_2, GLFW_REPEAT)),
+              at(0.661, endOfPoll), at(0.670, typed('2')), at(0.700, key(GLFW_KEY_2, GLFW_REPEAT)),
+              at(0.710, key(GLFW_KEY_2, U)), at(0.712, typed('2')), at(0.712, endOfPoll)},
+             {"key 50", "key 50", "key 50"}},
+        // A gesture's MIDI must not lag by a key's wait.
+        Case{"PointerEventsDoNotWaitForAKeysCharacter",
+             {move(2, 2), button(L, P), key(GLFW_KEY_3), at(0.002, move(3, 2)), at(0.003, button(L, U)),
+              at(0.010, typed('3')), at(0.010, endOfPoll)},
+             {"press 2,2 b0", "drag 3,2 b0", "release 3,2 b0", "key 51"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(InputNormaliserEscape, EndsTheLoopOnlyAfterTheHookHasSeen27) {
@@ -123,6 +175,37 @@ TEST(InputNormaliserEscape, EndsTheLoopOnlyAfterTheHookHasSeen27) {
   EXPECT_FALSE(input.feed(typed(27), app)) << "a typed 27 is not the Escape key";
   EXPECT_TRUE(input.feed(key(GLFW_KEY_ESCAPE), app));
   EXPECT_EQ(app.calls.back(), "key 27");
+}
+
+TEST(InputNormaliserEscape, BehindAKeyAwaitingItsCharacterEndsTheLoopOnceDelivered) {
+  RecordingApp app;
+  ofInputNormaliser input;
+  EXPECT_FALSE(input.feed(key(GLFW_KEY_A), app));
+  EXPECT_FALSE(input.feed(at(0.005, key(GLFW_KEY_ESCAPE)), app));
+  EXPECT_FALSE(input.feed(at(0.006, endOfPoll), app));
+  EXPECT_TRUE(input.feed(at(0.010, typed('a')), app));
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"key 97", "key 27"}));
+}
+
+// The event thread sleeps until the oldest waiting key's deadline and no longer than that.
+TEST(InputNormaliserDeadline, IsTheOldestWaitingKeysAndNoneOnceEveryKeyIsDelivered) {
+  RecordingApp app;
+  ofInputNormaliser input;
+  EXPECT_EQ(input.deadline(), ofInputNormaliser::kNoDeadline);
+  input.feed(at(1.0, key(GLFW_KEY_F2)), app);
+  EXPECT_EQ(input.deadline(), ofInputNormaliser::kNoDeadline) << "a key with a known code does not wait";
+  input.feed(at(1.0, key(GLFW_KEY_A)), app);
+  input.feed(at(1.02, key(GLFW_KEY_B)), app);
+  EXPECT_DOUBLE_EQ(input.deadline(), 1.0 + W);
+  input.feed(at(1.03, typed('a')), app);
+  EXPECT_DOUBLE_EQ(input.deadline(), 1.02 + W);
+  input.feed(at(1.02 + W, endOfPoll), app);
+  EXPECT_EQ(input.deadline(), ofInputNormaliser::kNoDeadline);
+  input.feed(at(2.0, key(GLFW_KEY_KP_1)), app);
+  EXPECT_DOUBLE_EQ(input.deadline(), 2.0 + W) << "a keypad key waits for its character to drop it";
+  input.feed(at(2.0, typed('1')), app);
+  EXPECT_EQ(input.deadline(), ofInputNormaliser::kNoDeadline);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"key 57345", "key 97", "key 0", "key 49"}));
 }
 
 }  // namespace
