@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # The program's build; the tests' and the benchmarks' own additions; what running needs.
 BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmidi-dev libpng-dev libjack-jackd2-dev
   console-setup-linux libx11-dev libxrandr-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev midicsv"
+TEST_PACKAGES="libgtest-dev libgmock-dev midicsv ibus dbus-x11"
 BENCH_PACKAGES="libbenchmark-dev libfreeimage-dev libxtst-dev"
 RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
 # The Windows stage: the MinGW-w64 cross compiler (POSIX threads), zlib for it, dpkg-source

@@ -50,6 +50,7 @@ void MidicanvasTest::TearDown() {
   if (HasFailure() && receiver_) std::fputs(receiver_->lateCyclesNote().c_str(), stdout);
   receiver_.reset();
   jack_.reset();
+  inputMethod_.reset();
   display_.reset();
   if (HasFailure()) {
     std::printf("kept for a look: %s (screen.xwd is the last screenshot; stdout.txt, stderr.txt)\n", scratch_.c_str());
@@ -71,6 +72,7 @@ void MidicanvasTest::endProgram() {
 
 void MidicanvasTest::launch(const Launch& launch) {
   display_ = std::make_unique<VirtualDisplay>(launch.width, launch.height, scratch_);
+  if (launch.inputMethod) inputMethod_ = std::make_unique<InputMethod>(display_->name(), scratch_);
   std::string serverName = JackServer::uniqueName("mc-e2e-absent");
   if (launch.midiServer) {
     jack_ = std::make_unique<JackServer>(JackServer::uniqueName("mc-e2e"));
@@ -80,7 +82,8 @@ void MidicanvasTest::launch(const Launch& launch) {
   ChildOptions options;
   options.argv = {executableFolder() + "/midicanvas"};
   options.setVariables = {{"DISPLAY", display_->name()}, {"JACK_DEFAULT_SERVER", serverName}};
-  options.unsetVariables = {"WAYLAND_DISPLAY"};
+  options.unsetVariables = {"WAYLAND_DISPLAY", "XMODIFIERS"};
+  if (inputMethod_) options.setVariables.merge(inputMethod_->environment());
   options.workingFolder = scratch_;
   options.stdoutPath = scratch_ + "/stdout.txt";
   options.stderrPath = scratch_ + "/stderr.txt";

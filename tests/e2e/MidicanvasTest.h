@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "InputMethod.h"
 #include "JackReceiver.h"
 #include "JackServer.h"
 #include "Picture.h"
@@ -32,6 +33,7 @@ struct Launch {
   int width = 1366;
   int height = 768;
   bool midiServer = true;  // false: no JACK server exists at all
+  bool inputMethod = false;  // IBus runs on the display and the program's environment names it
 };
 
 class MidicanvasTest : public ::testing::Test {
@@ -86,6 +88,7 @@ private:
 
   std::string scratch_;
   std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<InputMethod> inputMethod_;
   std::unique_ptr<JackServer> jack_;
   std::unique_ptr<JackReceiver> receiver_;
   std::unique_ptr<ChildProcess> program_;

@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace {
 
-std::string findOnPath(const std::string& name) {
+std::string searchPath(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "/usr/bin:/bin";
@@ -27,7 +27,13 @@ std::string findOnPath(const std::string& name) {
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
-  throw std::runtime_error(name + " is not installed (not found on PATH)");
+  return "";
+}
+
+std::string findOnPath(const std::string& name) {
+  const std::string path = searchPath(name);
+  if (path.empty()) throw std::runtime_error(name + " is not installed (not found on PATH)");
+  return path;
 }
 
 std::vector<std::string> buildEnvironment(const ChildOptions& options) {
@@ -126,6 +132,14 @@ void ChildProcess::kill() {
   ::kill(pid_, SIGKILL);
   reap(true);
 }
+
+void ChildProcess::stop(std::chrono::milliseconds timeout) {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGTERM);
+  if (waitForExit(timeout).timedOut) kill();
+}
+
+bool installed(const std::string& program) { return !searchPath(program).empty(); }
 
 ExitStatus runToEnd(const ChildOptions& options, std::chrono::milliseconds timeout) {
   ChildProcess child(options);

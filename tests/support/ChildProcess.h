@@ -40,6 +40,8 @@ public:
   ExitStatus waitForExit(std::chrono::milliseconds timeout);
   // SIGKILL and reap.
   void kill();
+  // SIGTERM, so the program can end what it started; SIGKILL if it still runs after `timeout`.
+  void stop(std::chrono::milliseconds timeout);
 
 private:
   bool reap(bool block);
@@ -47,6 +49,9 @@ private:
   pid_t pid_ = -1;
   ExitStatus status_;
 };
+
+// True when the program is found on PATH.
+bool installed(const std::string& program);
 
 // Runs a short helper program (xdotool, xwd) to its end; kills it after `timeout`.
 ExitStatus runToEnd(const ChildOptions& options, std::chrono::milliseconds timeout);
