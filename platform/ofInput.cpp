@@ -98,8 +98,11 @@ void ofInputNormaliser::onKey(const ofRawEvent& event) {
   }
   const int code = specialKeyCode(event.key);
   // GLFW numbers every key that can type a character below Escape, and a key it does not
-  // know (one xdotool maps for a character the layout lacks) as GLFW_KEY_UNKNOWN.
-  const bool mayType = event.key < GLFW_KEY_ESCAPE;
+  // know (one xdotool maps for a character the layout lacks) as GLFW_KEY_UNKNOWN. With Control
+  // or Alt held it reports no character; with both it does on Windows, where they are AltGr.
+  const int controlAlt = event.mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT);
+  const bool mayType =
+      event.key < GLFW_KEY_ESCAPE && controlAlt != GLFW_MOD_CONTROL && controlAlt != GLFW_MOD_ALT;
   Press press{code != 0 || !mayType ? code : kAwaitsCharacter, 0, deadline};
   // A keypad key types its character when Num Lock is on; that character is not a key.
   if (event.key >= GLFW_KEY_KP_0 && event.key <= GLFW_KEY_KP_EQUAL && event.key != GLFW_KEY_KP_ENTER) {

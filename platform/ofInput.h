@@ -45,8 +45,9 @@ constexpr int OF_KEY_LEFT_SHIFT = 0xE60;
 // One raw event as the window system reports it (GLFW's codes and actions).
 struct ofRawEvent {
   enum Type {
-    Key,          // key: GLFW key code; action: GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE
-    Char,         // codepoint: the character the preceding key typed
+    Key,          // key: GLFW key code; action: GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE;
+                  // mods: GLFW's modifier bits
+    Char,         // codepoint: a character a key fed before it typed, not always the latest key
     MouseButton,  // button: GLFW button number; action: GLFW_PRESS or GLFW_RELEASE
     CursorPos,    // x, y: pointer position in window pixels
     FocusLost,    // the window lost the keyboard focus
@@ -56,6 +57,7 @@ struct ofRawEvent {
   double time = 0;  // seconds, when the event was read; the clock only has to be steady
   int key = 0;
   int action = 0;
+  int mods = 0;
   unsigned int codepoint = 0;
   int button = 0;
   double x = 0, y = 0;
@@ -63,9 +65,9 @@ struct ofRawEvent {
 
 class ofInputNormaliser {
 public:
-  // How long a key that may type a character waits for it. An input method on a busy machine
-  // took up to 56 ms to hand characters back.
-  static constexpr double kCharacterWait = 0.1;
+  // How long a key that may type a character waits for it. IBus on a busy machine took up to
+  // 56 ms to hand characters back, and once more than 0.1 s for the first key after start.
+  static constexpr double kCharacterWait = 0.25;
   static constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 
   // Passes the event on to the app's hooks. Returns true once Escape has been delivered,

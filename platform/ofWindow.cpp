@@ -38,10 +38,11 @@ void feed(ofRawEvent event) {
   if (state.app && state.input.feed(event, *state.app)) glfwSetWindowShouldClose(state.window, GLFW_TRUE);
 }
 
-void onKey(GLFWwindow*, int key, int, int action, int) {
+void onKey(GLFWwindow*, int key, int, int action, int mods) {
   ofRawEvent e{ofRawEvent::Key};
   e.key = key;
   e.action = action;
+  e.mods = mods;
   feed(e);
 }
 

@@ -28,9 +28,12 @@ TEST_F(InputMethodTest, UnderIBusKeysGiveTheirCharactersAndTheMainRowSetsThePen)
   ASSERT_TRUE(waitForOutputLine("[notice ] key 97")) << standardOutput();
   keys({"shift+b"});
   ASSERT_TRUE(waitForOutputLine("[notice ] key 66")) << standardOutput();
+  // Control+a types no character.
+  keys({"ctrl+a"});
+  ASSERT_TRUE(waitForOutputLine("[notice ] key 0")) << standardOutput();
   // Two keys faster than the input method hands back the first one's character.
   keys({"c", "d", "Print"});
-  ASSERT_TRUE(waitForOutputLine("[notice ] key 0")) << standardOutput();
+  ASSERT_TRUE(waitForOutputLine("[notice ] key 100")) << standardOutput();
   // xdotool turns Num Lock on to type the keypad's 4, so the keypad's character comes too.
   keys({"KP_4"});
   ASSERT_TRUE(waitForStatus("> STROKE WIDTH : 12"));
@@ -60,6 +63,9 @@ TEST_F(InputMethodTest, UnderIBusKeysGiveTheirCharactersAndTheMainRowSetsThePen)
                                             "\\[notice \\] key 1\n"
                                             "\\[notice \\] key 3680\n"
                                             "\\[notice \\] key 66\n"
+                                            "\\[notice \\] key 2\n"
+                                            "\\[notice \\] key 3682\n"
+                                            "\\[notice \\] key 0\n"
                                             "\\[notice \\] key 99\n"
                                             "\\[notice \\] key 100\n"
                                             "\\[notice \\] key 0\n"

@@ -24,10 +24,11 @@ private:
   }
 };
 
-ofRawEvent key(int k, int action = GLFW_PRESS) {
+ofRawEvent key(int k, int action = GLFW_PRESS, int mods = 0) {
   ofRawEvent e{ofRawEvent::Key};
   e.key = k;
   e.action = action;
+  e.mods = mods;
   return e;
 }
 ofRawEvent typed(unsigned int c) {
@@ -118,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
              {move(3, 4), button(L, P), button(M, P), focusLost, move(5, 5), button(L, U)},
              {"press 3,4 b0", "press 3,4 b1", "release 3,4 b0", "release 3,4 b1"}},
         Case{"ReleaseOfAButtonNotHeldIsIgnored", {move(3, 4), button(L, U), move(4, 4)}, {}},
+        // Control or Alt alone types nothing; both together are AltGr on Windows.
+        Case{"ControlOrAltWithAKeyTypesNothing",
+             {key(GLFW_KEY_A, P, GLFW_MOD_CONTROL), at(0.01, key(GLFW_KEY_B)), at(0.02, typed('b')),
+              at(0.03, key(GLFW_KEY_X, P, GLFW_MOD_ALT)), at(0.04, key(GLFW_KEY_E, P, GLFW_MOD_CONTROL | GLFW_MOD_ALT)),
+              at(0.04, typed(0x20AC)), at(0.05, endOfPoll)},
+             {"key 0", "key 98", "key 0", "key 8364"}},
         Case{"KeysThatTypeNothingNeedNoWait",
              {key(GLFW_KEY_SCROLL_LOCK), move(2, 2), button(L, P), key(GLFW_KEY_PAUSE), key(GLFW_KEY_F13)},
              {"key 0", "press 2,2 b0", "key 0", "key 0"}},
