@@ -13,6 +13,18 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kStopTimeout = std::chrono::seconds(10);
 
+// An XIM server announces itself in the root window's XIM_SERVERS property.
+bool registered(const std::string& display, const std::string& folder) {
+  ChildOptions xprop;
+  xprop.argv = {"xprop", "-display", display, "-root", "XIM_SERVERS"};
+  xprop.stdoutPath = folder + "/xim-servers.txt";
+  const ExitStatus status = runToEnd(xprop, std::chrono::seconds(10));
+  std::ifstream in(xprop.stdoutPath);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return status.exited && status.code == 0 && text.str().find("@server=ibus") != std::string::npos;
+}
+
 }  // namespace
 
 bool InputMethod::installed() { return ::installed("ibus-daemon") && ::installed("dbus-daemon"); }
@@ -35,7 +47,6 @@ InputMethod::InputMethod(const std::string& display, const std::string& scratchF
                        {"XDG_CONFIG_HOME", folder + "/config"},
                        {"XDG_CACHE_HOME", folder + "/cache"},
                        {"XDG_RUNTIME_DIR", folder + "/runtime"}};
-  ibus.stdoutPath = folder + "/ibus.log";
   ibus.stderrPath = folder + "/ibus.log";
   ibus_ = std::make_unique<ChildProcess>(ibus);
 
@@ -53,16 +64,4 @@ InputMethod::InputMethod(const std::string& display, const std::string& scratchF
 InputMethod::~InputMethod() {
   ibus_->stop(kStopTimeout);
   bus_->stop(kStopTimeout);
-}
-
-// An XIM server announces itself in the root window's XIM_SERVERS property.
-bool InputMethod::registered(const std::string& display, const std::string& folder) {
-  ChildOptions xprop;
-  xprop.argv = {"xprop", "-display", display, "-root", "XIM_SERVERS"};
-  xprop.stdoutPath = folder + "/xim-servers.txt";
-  const ExitStatus status = runToEnd(xprop, std::chrono::seconds(10));
-  std::ifstream in(xprop.stdoutPath);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return status.exited && status.code == 0 && text.str().find("@server=ibus") != std::string::npos;
 }

@@ -1,9 +1,8 @@
 #pragma once
 // An input method on a private X server, run the way a GNOME desktop runs it: a session bus of
-// its own (dbus-daemon) and IBus with its XIM server (ibus-daemon --xim, the shell being the
-// panel). Its settings and caches go to a scratch folder, so it neither reads nor changes the
-// machine's. A program reaches it through environment(), as under GNOME.
-#include <chrono>
+// its own (dbus-daemon) and IBus with its XIM server (ibus-daemon --xim --panel=disable, GNOME
+// Shell being the panel). Its settings and caches go to a scratch folder, so it neither reads
+// nor changes the machine's. A program reaches it through environment(), as under GNOME.
 #include <map>
 #include <memory>
 #include <string>
@@ -27,8 +26,6 @@ public:
   std::map<std::string, std::string> environment() const { return {{"XMODIFIERS", "@im=ibus"}}; }
 
 private:
-  bool registered(const std::string& display, const std::string& folder);
-
   std::unique_ptr<ChildProcess> bus_;
   std::unique_ptr<ChildProcess> ibus_;
 };
