@@ -68,6 +68,12 @@ int hookButton(int glfwButton) {
 }  // namespace
 
 bool ofInputNormaliser::feed(const ofRawEvent& event, ofBaseApp& app) {
+  // Without an input method server the key's character, if any, has come by now: a dead key
+  // or a compose sequence gives 0 for its first key and the composed character for its last.
+  if (!charactersMayComeLate_ && event.type != ofRawEvent::Char) {
+    giveUp(kNoDeadline);
+    deliverReady(app);
+  }
   switch (event.type) {
     case ofRawEvent::Key: onKey(event); break;
     case ofRawEvent::Char: onCharacter(event.codepoint); break;

@@ -10,9 +10,11 @@
 //   a modifier key two calls: generic (Shift 1, Control 2, Alt 4, Super 16), then its side code
 //   (Shift 0xE60/0xE61, Control 0xE62/0xE63, Alt 0xE64/0xE65, Super 0xE66/0xE67, left/right),
 //   every other key the character it types, or 0 when it types none.
-// An input method (IBus, fcitx) hands a key's character back a few milliseconds after the key,
-// often in a later round of event processing and after the key's release. So a key that may
-// type a character waits for it up to kCharacterWait, on the clock of the events' `time`, and
+// Without an input method server a key's character follows the key in the same round, so the
+// next event other than a character settles the key: 0 when no character came. An input
+// method server (IBus, fcitx) hands a key's character back a few milliseconds after the key,
+// often in a later round of event processing and after the key's release. With one, a key
+// that may type a character waits for it up to kCharacterWait, on the clock of the events' `time`, and
 // keys reach the hook in the order they were pressed: a key whose code is known at once waits
 // behind one that still waits for its character. Characters go to the waiting keys in order.
 // Pointer events never wait for a key: a gesture's MIDI must not lag by a key's wait, so a key
@@ -70,6 +72,9 @@ public:
   static constexpr double kCharacterWait = 0.25;
   static constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 
+  // `charactersMayComeLate`: an input method server hands the characters back (ofInputMethod.h).
+  explicit ofInputNormaliser(bool charactersMayComeLate = false) : charactersMayComeLate_(charactersMayComeLate) {}
+
   // Passes the event on to the app's hooks. Returns true once Escape has been delivered,
   // which ends the loop.
   bool feed(const ofRawEvent& event, ofBaseApp& app);
@@ -97,6 +102,7 @@ private:
   void onCursor(const ofRawEvent& event, ofBaseApp& app);
   void releaseAll(ofBaseApp& app);
 
+  bool charactersMayComeLate_;
   std::deque<Press> presses_;  // oldest first
   bool escape_ = false;
   int x_ = 0, y_ = 0;

@@ -9,6 +9,7 @@
 
 #include "ofGraphics.h"
 #include "ofInput.h"
+#include "ofInputMethod.h"
 #include "ofRecorder.h"
 #include "ofRenderContext.h"
 #include "ofRenderThread.h"
@@ -104,9 +105,9 @@ void waitForInput() {
 void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetErrorCallback([](int, const char* description) { lastGlfwError = description; });
   if (!glfwInit()) fail("cannot open the display: " + lastGlfwError);
+  state.input = ofInputNormaliser{ofCharactersMayComeLate()};
 
   state.mode = mode;
-  state.input = ofInputNormaliser{};
   if (mode == OF_FULLSCREEN) {
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;

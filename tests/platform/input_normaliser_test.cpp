@@ -58,19 +58,27 @@ const ofRawEvent focusLost{ofRawEvent::FocusLost};
 const double W = ofInputNormaliser::kCharacterWait;
 const ofRawEvent endOfPollAfterTheWait = at(W, endOfPoll);
 
+// With an input method server characters may come in a later round than their keys; without
+// one they come in the key's own round. Most sequences must give the same calls either way.
+enum class InputMethod { EitherWay, Server, NoServer };
+
 struct Case {
   const char* name;
   std::vector<ofRawEvent> events;
   std::vector<std::string> calls;
+  InputMethod inputMethod = InputMethod::EitherWay;
 };
 
 class InputNormaliser : public testing::TestWithParam<Case> {};
 
 TEST_P(InputNormaliser, GivesTheseHookCalls) {
-  RecordingApp app;
-  ofInputNormaliser input;
-  for (const auto& e : GetParam().events) input.feed(e, app);
-  EXPECT_EQ(app.calls, GetParam().calls);
+  for (const bool server : {false, true}) {
+    if (GetParam().inputMethod == (server ? InputMethod::NoServer : InputMethod::Server)) continue;
+    RecordingApp app;
+    ofInputNormaliser input(server);
+    for (const auto& e : GetParam().events) input.feed(e, app);
+    EXPECT_EQ(app.calls, GetParam().calls) << (server ? "with" : "without") << " an input method server";
+  }
 }
 
 const int L = GLFW_MOUSE_BUTTON_LEFT, R = GLFW_MOUSE_BUTTON_RIGHT, M = GLFW_MOUSE_BUTTON_MIDDLE;
@@ -132,33 +140,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CharacterInALaterRound",
              {key(GLFW_KEY_A), at(0.001, endOfPoll), at(0.010, key(GLFW_KEY_A, U)), at(0.011, endOfPoll),
               at(0.040, typed('a')), at(0.041, endOfPoll)},
-             {"key 97"}},
+             {"key 97"},
+             InputMethod::Server},
         Case{"CharacterJustBeforeTheEndOfTheWait",
              {key(GLFW_KEY_2), at(W - 0.001, typed('2')), endOfPollAfterTheWait}, {"key 50"}},
         Case{"ShiftThenACapitalInALaterRound",
              {key(GLFW_KEY_LEFT_SHIFT), at(0.005, key(GLFW_KEY_B)), at(0.006, endOfPoll),
               at(0.020, key(GLFW_KEY_LEFT_SHIFT, U)), at(0.030, key(GLFW_KEY_B, U)), at(0.060, typed('B')),
               at(0.061, endOfPoll)},
-             {"key 1", "key 3680", "key 66"}},
+             {"key 1", "key 3680", "key 66"},
+             InputMethod::Server},
         Case{"TwoKeysBeforeTheirCharacters",
              {key(GLFW_KEY_A), at(0.008, key(GLFW_KEY_B)), at(0.009, endOfPoll), at(0.015, typed('a')),
               at(0.020, typed('b')), at(0.021, endOfPoll)},
-             {"key 97", "key 98"}},
+             {"key 97", "key 98"},
+             InputMethod::Server},
         // A dead key or the start of a compose sequence: the input method swallows it.
         Case{"KeyWhoseCharacterNeverComesGives0AtTheEndOfTheWait",
              {key(GLFW_KEY_APOSTROPHE), at(W - 0.001, endOfPoll), at(W - 0.001, button(L, P)), endOfPollAfterTheWait,
               at(0.3, key(GLFW_KEY_E)), at(0.31, typed(0xE9)), at(0.31, endOfPoll)},
-             {"press 0,0 b0", "key 0", "key 233"}},
+             {"press 0,0 b0", "key 0", "key 233"},
+             InputMethod::Server},
         Case{"CharacterAfterTheWaitIsNoKey",
              {key(GLFW_KEY_A), endOfPollAfterTheWait, at(W + 0.02, typed('a')), at(W + 0.02, endOfPoll)}, {"key 0"}},
         Case{"KeysWithKnownCodesWaitBehindAKeyAwaitingItsCharacter",
              {key(GLFW_KEY_A), at(0.005, key(GLFW_KEY_F1)), at(0.006, key(GLFW_KEY_LEFT_SHIFT)),
               at(0.007, key(GLFW_KEY_CAPS_LOCK)), at(0.008, endOfPoll), at(0.020, typed('a')), at(0.020, endOfPoll)},
-             {"key 97", "key 57344", "key 1", "key 3680", "key 0"}},
+             {"key 97", "key 57344", "key 1", "key 3680", "key 0"},
+             InputMethod::Server},
         Case{"KeypadCharactersComingLateAreNoKeys",
              {key(GLFW_KEY_KP_2), at(0.005, key(GLFW_KEY_A)), at(0.010, typed('2')), at(0.012, typed('a')),
               at(0.012, endOfPoll)},
-             {"key 50", "key 97"}},
+             {"key 50", "key 97"},
+             InputMethod::Server},
         Case{"KeypadKeyThatTypesNothingWithNumLockOff",
              {key(GLFW_KEY_KP_2), at(0.005, key(GLFW_KEY_A)), at(0.012, typed('a')), at(0.012, endOfPoll)},
              {"key 50", "key 97"}},
@@ -166,12 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
              {key(GLFW_KEY_2), at(0.001, endOfPoll), at(0.006, typed('2')), at(0.660, key(GLFW_KEY_2, GLFW_REPEAT)),
               at(0.661, endOfPoll), at(0.670, typed('2')), at(0.700, key(GLFW_KEY_2, GLFW_REPEAT)),
               at(0.710, key(GLFW_KEY_2, U)), at(0.712, typed('2')), at(0.712, endOfPoll)},
-             {"key 50", "key 50", "key 50"}},
+             {"key 50", "key 50", "key 50"},
+             InputMethod::Server},
+        // Without a server a dead key or compose sequence is settled within each key's round,
+        // however soon the next key follows.
+        Case{"DeadKeyThenALetterWithoutAServer",
+             {key(GLFW_KEY_APOSTROPHE), at(0.001, endOfPoll), at(0.020, key(GLFW_KEY_E)), at(0.020, typed(0xE9)),
+              at(0.021, endOfPoll)},
+             {"key 0", "key 233"},
+             InputMethod::NoServer},
         // A gesture's MIDI must not lag by a key's wait.
         Case{"PointerEventsDoNotWaitForAKeysCharacter",
              {move(2, 2), button(L, P), key(GLFW_KEY_3), at(0.002, move(3, 2)), at(0.003, button(L, U)),
               at(0.010, typed('3')), at(0.010, endOfPoll)},
-             {"press 2,2 b0", "drag 3,2 b0", "release 3,2 b0", "key 51"}}),
+             {"press 2,2 b0", "drag 3,2 b0", "release 3,2 b0", "key 51"},
+             InputMethod::Server}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(InputNormaliserEscape, EndsTheLoopOnlyAfterTheHookHasSeen27) {
@@ -186,7 +209,7 @@ TEST(InputNormaliserEscape, EndsTheLoopOnlyAfterTheHookHasSeen27) {
 
 TEST(InputNormaliserEscape, BehindAKeyAwaitingItsCharacterEndsTheLoopOnceDelivered) {
   RecordingApp app;
-  ofInputNormaliser input;
+  ofInputNormaliser input(true);
   EXPECT_FALSE(input.feed(key(GLFW_KEY_A), app));
   EXPECT_FALSE(input.feed(at(0.005, key(GLFW_KEY_ESCAPE)), app));
   EXPECT_FALSE(input.feed(at(0.006, endOfPoll), app));
@@ -197,7 +220,7 @@ TEST(InputNormaliserEscape, BehindAKeyAwaitingItsCharacterEndsTheLoopOnceDeliver
 // The event thread sleeps until the oldest waiting key's deadline and no longer than that.
 TEST(InputNormaliserDeadline, IsTheOldestWaitingKeysAndNoneOnceEveryKeyIsDelivered) {
   RecordingApp app;
-  ofInputNormaliser input;
+  ofInputNormaliser input(true);
   EXPECT_EQ(input.deadline(), ofInputNormaliser::kNoDeadline);
   input.feed(at(1.0, key(GLFW_KEY_F2)), app);
   EXPECT_EQ(input.deadline(), ofInputNormaliser::kNoDeadline) << "a key with a known code does not wait";
