@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "ofDisplayLoss.h"
 #include "ofGraphics.h"
 #include "ofInput.h"
 #include "ofRecorder.h"
 #include "ofRenderContext.h"
 #include "ofRenderThread.h"
+#include "ofSessionEnd.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ struct WindowState {
   int width = 0;
   int height = 0;
   ofBaseApp* app = nullptr;
+  // ofRunApp's own hold on the app, for an end that cannot return there.
+  std::unique_ptr<ofBaseApp>* running = nullptr;
   ofInputNormaliser input;
   ofRenderThread renderer;
 };
@@ -90,12 +94,23 @@ void waitForInput() {
   feed(ofRawEvent{ofRawEvent::EndOfPoll});
 }
 
+// The display is gone, and with it the render thread: the app ends without its last drawing.
+void endWithoutDisplay() {
+  if (!state.running) return;
+  std::unique_ptr<ofBaseApp> app = std::move(*state.running);
+  state.running = nullptr;
+  state.app = nullptr;
+  app->exit();
+  app.reset();
+}
+
 
 }  // namespace
 
 void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetErrorCallback([](int, const char* description) { lastGlfwError = description; });
   if (!glfwInit()) fail("cannot open the display: " + lastGlfwError);
+  ofOnDisplayLoss(endWithoutDisplay);
 
   state.mode = mode;
   state.input = ofInputNormaliser{};
@@ -135,9 +150,12 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
 void ofRunApp(std::unique_ptr<ofBaseApp> app) {
   if (!state.window) return;
   state.app = app.get();
+  state.running = &app;
+  // A signal or console event ends the loop as Escape does.
+  ofSetSessionEndWaker([] { glfwPostEmptyEvent(); });
   app->setup();
   bool shown = false;
-  while (!glfwWindowShouldClose(state.window)) {
+  while (!glfwWindowShouldClose(state.window) && !ofSessionEndRequested()) {
     // The next frame is recorded only once the last one is on the screen, so the renderer is
     // never more than a frame behind and the status line counts frames actually shown.
     if (!state.renderer.frameInFlight()) {
@@ -155,11 +173,14 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
     }
     waitForInput();
   }
+  ofSetSessionEndWaker(nullptr);
   app->exit();
   // Read-backs still on their way deliver into the app: they must arrive before it goes.
   ofFinishDrawing();
   state.app = nullptr;
+  state.running = nullptr;
   app.reset();
+  ofSessionEnded();
   ofCloseWindow();
 }
 

@@ -1,0 +1,98 @@
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "ofLog.h"
+#include "ofSessionEnd.h"
+#include "ofTemporaryFiles.h"
+#include "ofWideText.h"
+
+namespace {
+
+// The system ends the process about 5 s after a close event (logoff and shutdown give as much
+// or more); what is not done by then is given up in time to remove the temporary files.
+constexpr auto kEndingBound = std::chrono::milliseconds(4000);
+
+// Never destroyed: an event may come while the program's statics go away.
+struct Session {
+  std::atomic<bool> requested{false};
+  std::mutex mutex;
+  std::condition_variable endedChanged;
+  bool ended = false;
+  void (*wake)() = nullptr;
+};
+Session& session() {
+  static Session* const instance = new Session;
+  return *instance;
+}
+
+const char* eventName(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT: return "Ctrl+C";
+    case CTRL_BREAK_EVENT: return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT: return "the console's close";
+    case CTRL_LOGOFF_EVENT: return "logoff";
+    case CTRL_SHUTDOWN_EVENT: return "shutdown";
+    default: return "a console event";
+  }
+}
+
+void giveUp(const char* why, DWORD event) {
+  const int removed = ofRemoveTemporariesInFlight();
+  ofLogError("ofSessionEnd") << eventName(event) << why << ": ending at once"
+                             << (removed > 0 ? ", the saves in flight are lost" : "");
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+// Runs on a thread the system makes for each event.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  Session& s = session();
+  if (s.requested.exchange(true)) {
+    giveUp(" while ending", event);
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+  }
+  ofLogNotice("ofSessionEnd") << "ending on " << eventName(event);
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (s.wake) s.wake();
+  // Ctrl+C and Ctrl+Break leave the process be once handled.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  // For the others the process ends when this returns: wait for the loop's ending, then for
+  // the entry point to return, which ends the process with its own status.
+  if (s.endedChanged.wait_for(lock, kEndingBound, [&] { return s.ended; })) {
+    lock.unlock();
+    Sleep(INFINITE);
+  }
+  lock.unlock();
+  giveUp(" gives no more time", event);
+  return TRUE;
+}
+
+}  // namespace
+
+void ofWatchSessionEnd() {
+  if (!SetConsoleCtrlHandler(onConsoleEvent, TRUE)) {
+    ofLogError("ofSessionEnd") << "couldn't watch the console's events: " << ofSystemErrorText(GetLastError());
+  }
+}
+
+bool ofSessionEndRequested() { return session().requested.load(); }
+
+void ofSetSessionEndWaker(void (*wake)()) {
+  std::lock_guard<std::mutex> lock(session().mutex);
+  session().wake = wake;
+}
+
+void ofSessionEnded() {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.ended = true;
+  }
+  s.endedChanged.notify_all();
+}
