@@ -1,8 +1,11 @@
 // Saving through CreateFileW, FlushFileBuffers and MoveFileExW, in a scratch folder whose name
-// is not ASCII, so every path goes through the wide calls.
+// is not ASCII, so every path goes through the wide calls; paths past MAX_PATH; the temporary
+// files that an earlier run left behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "ofFileSaving.h"
+#include "ofFileSystem.h"
+#include "ofTemporaryFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +93,62 @@ TEST_F(WindowsFileSaving, APlainFileInTheWayFailsWithTheSystemsTextAndLeavesNoth
   }
   EXPECT_EQ(fromUtf8(result.error).wstring(), expected);
   EXPECT_THAT(names(folder_), ::testing::ElementsAre("data"));
+}
+
+// A folder deep enough that its files' paths are longer than MAX_PATH (260), as beside an
+// executable deep in a synced folder. Looked at through the "\\?\" form, which has no limit.
+fs::path longForm(const fs::path& path) { return fs::path(L"\\\\?\\" + fs::absolute(path).wstring()); }
+
+TEST_F(WindowsFileSaving, PathsLongerThanMaxPathAreSavedInto) {
+  fs::path deep = folder_;
+  for (int i = 0; i < 6; ++i) deep /= "a folder of a synced drive with a long name " + std::to_string(i);
+  std::string data = utf8(deep) + "\\data";
+  ASSERT_GT(data.size(), static_cast<size_t>(MAX_PATH));
+  const ofFileSaveResult first = ofSaveFileNoReplace(data, "IMG", ".png", bytes("one"));
+  const ofFileSaveResult second = ofSaveFileNoReplace(data, "IMG", ".png", bytes("two"));
+  ASSERT_TRUE(first.saved) << first.error;
+  ASSERT_TRUE(second.saved) << second.error;
+  EXPECT_EQ(contents(longForm(fromUtf8(data) / "IMG.png")), "one");
+  EXPECT_EQ(contents(longForm(fromUtf8(data) / "IMG 2.png")), "two");
+  EXPECT_THAT(names(longForm(fromUtf8(data))), ::testing::ElementsAre("IMG 2.png", "IMG.png"));
+  std::error_code ignored;
+  fs::remove_all(longForm(folder_), ignored);
+}
+
+TEST_F(WindowsFileSaving, FoldersThatExistAreNoError) {
+  fs::create_directories(folder_ / "data");
+  EXPECT_EQ(ofCreateFolders(utf8(folder_ / "data")), "");
+  EXPECT_EQ(ofCreateFolders(utf8(folder_) + "/data/"), "");
+  const ofFileSaveResult result = ofSaveFileNoReplace(utf8(folder_ / "data"), "IMG", ".png", bytes("png"));
+  ASSERT_TRUE(result.saved) << result.error;
+  EXPECT_EQ(contents(folder_ / "data" / "IMG.png"), "png");
+}
+
+// Another process that runs now: the first the system lists (Wine's own services at least).
+DWORD anotherRunningProcess() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  DWORD found = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId()) found = entry.th32ProcessID;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Process ids are multiples of four, so an odd one never runs. This process's own id counts as
+// an earlier run's: the program removes them at start, before it saves anything.
+TEST_F(WindowsFileSaving, TemporaryFilesOfProcessesThatNoLongerRunAreRemovedAndLiveOnesKept) {
+  const DWORD other = anotherRunningProcess();
+  ASSERT_NE(other, 0u);
+  const std::string live = ofTemporaryFileName(other, 3);
+  for (const std::string& name : {ofTemporaryFileName(999999999, 0), ofTemporaryFileName(GetCurrentProcessId(), 1),
+                                  live, std::string(".saving-notes.txt")}) {
+    std::ofstream(folder_ / name, std::ios::binary) << "partly";
+  }
+  ofRemoveStaleTemporaries(utf8(folder_));
+  EXPECT_THAT(names(folder_), ::testing::ElementsAre(live, ".saving-notes.txt"));
 }
 
 }  // namespace
