@@ -96,23 +96,56 @@ TEST_F(WindowsFileSaving, APlainFileInTheWayFailsWithTheSystemsTextAndLeavesNoth
 }
 
 // A folder deep enough that its files' paths are longer than MAX_PATH (260), as beside an
-// executable deep in a synced folder. Looked at through the "\\?\" form, which has no limit.
-fs::path longForm(const fs::path& path) { return fs::path(L"\\\\?\\" + fs::absolute(path).wstring()); }
+// executable deep in a synced folder. Windows refuses such paths unless they come in the
+// "\\?\" form; Wine takes them either way, so under Wine this shows only that the saves get
+// through in that form. The test looks at the folder through Win32's own calls in that form
+// (std::filesystem mistakes it here for the working folder).
+std::wstring longForm(const std::string& path) { return L"\\\\?\\" + fromUtf8(path).wstring(); }
+
+std::string longContents(const std::string& path) {
+  const HANDLE file = CreateFileW(longForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<cannot open: error " + std::to_string(GetLastError()) + ">";
+  char buffer[64];
+  DWORD read = 0;
+  ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
+  CloseHandle(file);
+  return std::string(buffer, read);
+}
+
+std::vector<std::string> longNames(const std::string& folder) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((longForm(folder) + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") found.push_back(utf8(fs::path(name)));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 TEST_F(WindowsFileSaving, PathsLongerThanMaxPathAreSavedInto) {
-  fs::path deep = folder_;
-  for (int i = 0; i < 6; ++i) deep /= "a folder of a synced drive with a long name " + std::to_string(i);
-  std::string data = utf8(deep) + "\\data";
+  std::vector<std::string> folders{utf8(folder_)};
+  for (int i = 0; i < 6; ++i) {
+    folders.push_back(folders.back() + "\\a folder of a synced drive with a long name " + std::to_string(i));
+  }
+  folders.push_back(folders.back() + "\\data");
+  const std::string data = folders.back();
   ASSERT_GT(data.size(), static_cast<size_t>(MAX_PATH));
   const ofFileSaveResult first = ofSaveFileNoReplace(data, "IMG", ".png", bytes("one"));
   const ofFileSaveResult second = ofSaveFileNoReplace(data, "IMG", ".png", bytes("two"));
-  ASSERT_TRUE(first.saved) << first.error;
-  ASSERT_TRUE(second.saved) << second.error;
-  EXPECT_EQ(contents(longForm(fromUtf8(data) / "IMG.png")), "one");
-  EXPECT_EQ(contents(longForm(fromUtf8(data) / "IMG 2.png")), "two");
-  EXPECT_THAT(names(longForm(fromUtf8(data))), ::testing::ElementsAre("IMG 2.png", "IMG.png"));
-  std::error_code ignored;
-  fs::remove_all(longForm(folder_), ignored);
+  EXPECT_TRUE(first.saved) << first.error;
+  EXPECT_TRUE(second.saved) << second.error;
+  EXPECT_EQ(longContents(data + "\\IMG.png"), "one");
+  EXPECT_EQ(longContents(data + "\\IMG 2.png"), "two");
+  EXPECT_THAT(longNames(data), ::testing::ElementsAre("IMG 2.png", "IMG.png"));
+  // What the saves made, deepest first, so that the fixture removes a folder of normal length.
+  DeleteFileW(longForm(data + "\\IMG.png").c_str());
+  DeleteFileW(longForm(data + "\\IMG 2.png").c_str());
+  for (size_t i = folders.size() - 1; i > 0; --i) RemoveDirectoryW(longForm(folders[i]).c_str());
 }
 
 TEST_F(WindowsFileSaving, FoldersThatExistAreNoError) {
