@@ -24,3 +24,12 @@ void ofSetSessionEndWaker(void (*wake)());
 // The loop's ending is complete (the note ended, saves written, the port closed). Windows' close,
 // logoff and shutdown wait for it, within the time the system gives.
 void ofSessionEnded();
+
+struct GLFWwindow;
+
+// Windows tells a program that has windows of a logoff or shutdown through its windows, not
+// through its console. `window` is watched for that: the loop is asked to end, and when the
+// session ends while the loop is still in its event wait, `endNow` ends the program there, on
+// the event thread, and the process exits with status 0. Elsewhere the session's end comes as
+// a signal, and this does nothing.
+void ofWatchWindowSessionEnd(GLFWwindow* window, void (*endNow)());

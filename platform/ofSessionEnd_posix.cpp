@@ -89,3 +89,5 @@ void ofSetSessionEndWaker(void (*wake)()) {
 }
 
 void ofSessionEnded() {}
+
+void ofWatchWindowSessionEnd(GLFWwindow*, void (*)()) {}

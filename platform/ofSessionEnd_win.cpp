@@ -1,4 +1,8 @@
 #include <windows.h>
+// After windows.h, which they need.
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
 
 #include <atomic>
 #include <chrono>
@@ -41,6 +45,37 @@ const char* eventName(DWORD event) {
   }
 }
 
+// The window's procedure as GLFW made it, and the end in place for a session that ends.
+WNDPROC glfwWindowProc = nullptr;
+void (*endInPlace)() = nullptr;
+
+// True for the first request.
+bool requestEnd(const char* what) {
+  Session& s = session();
+  if (s.requested.exchange(true)) return false;
+  ofLogNotice("ofSessionEnd") << "ending on " << what;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.wake) s.wake();
+  return true;
+}
+
+LRESULT CALLBACK onWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION) {
+    // Ended as after Escape, if the loop gets to run before the session ends.
+    requestEnd("logoff or shutdown");
+    return TRUE;
+  }
+  if (message == WM_ENDSESSION && wParam) {
+    // The session ends once this returns, and the loop would not get back to its end.
+    if (endInPlace) endInPlace();
+    ofSessionEnded();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ExitProcess(0);
+  }
+  return CallWindowProcW(glfwWindowProc, window, message, wParam, lParam);
+}
+
 void giveUp(const char* why, DWORD event) {
   const int removed = ofRemoveTemporariesInFlight();
   ofLogError("ofSessionEnd") << eventName(event) << why << ": ending at once"
@@ -51,15 +86,13 @@ void giveUp(const char* why, DWORD event) {
 
 // Runs on a thread the system makes for each event.
 BOOL WINAPI onConsoleEvent(DWORD event) {
-  Session& s = session();
-  if (s.requested.exchange(true)) {
+  if (!requestEnd(eventName(event))) {
     giveUp(" while ending", event);
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
   }
-  ofLogNotice("ofSessionEnd") << "ending on " << eventName(event);
+  Session& s = session();
   std::unique_lock<std::mutex> lock(s.mutex);
-  if (s.wake) s.wake();
   // Ctrl+C and Ctrl+Break leave the process be once handled.
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
   // For the others the process ends when this returns: wait for the loop's ending, then for
@@ -95,4 +128,11 @@ void ofSessionEnded() {
     s.ended = true;
   }
   s.endedChanged.notify_all();
+}
+
+void ofWatchWindowSessionEnd(GLFWwindow* window, void (*endNow)()) {
+  endInPlace = endNow;
+  const HWND handle = glfwGetWin32Window(window);
+  glfwWindowProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(onWindowMessage)));
 }

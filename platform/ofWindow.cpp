@@ -94,14 +94,24 @@ void waitForInput() {
   feed(ofRawEvent{ofRawEvent::EndOfPoll});
 }
 
-// The display is gone, and with it the render thread: the app ends without its last drawing.
-void endWithoutDisplay() {
+// Ends the app from inside the event wait, where the loop does not get back to end it.
+void endInPlace(bool drawing) {
   if (!state.running) return;
   std::unique_ptr<ofBaseApp> app = std::move(*state.running);
   state.running = nullptr;
   state.app = nullptr;
   app->exit();
+  if (drawing) ofFinishDrawing();
   app.reset();
+}
+
+// The display is gone, and with it the render thread: the app ends without its last drawing.
+void endWithoutDisplay() { endInPlace(false); }
+
+// The session ends (Windows' logoff or shutdown) with the loop in its wait.
+void endWithSession() {
+  endInPlace(true);
+  ofCloseWindow();
 }
 
 
@@ -145,6 +155,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetCursorPosCallback(state.window, onCursor);
   glfwSetWindowFocusCallback(state.window, onFocus);
   glfwSetWindowSizeCallback(state.window, onSize);
+  ofWatchWindowSessionEnd(state.window, endWithSession);
 }
 
 void ofRunApp(std::unique_ptr<ofBaseApp> app) {
