@@ -8,11 +8,6 @@ namespace {
 // Beyond this many files of one name something else is wrong; stop rather than spin.
 constexpr int kMaxSuffix = 10000;
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 std::string numberedName(const std::string& stem, int number, const std::string& extension) {
   return number == 1 ? stem + extension : stem + " " + std::to_string(number) + extension;
 }
@@ -38,11 +33,11 @@ std::string writeTemporaries(const std::string& folder, const std::vector<ofFile
 // given so far are taken back, so that no file of the set stands alone; `partly` says whether
 // there were any (a temporary file that was renamed rather than linked is then gone).
 ofPlaceOutcome placeAll(const std::vector<std::string>& temporaries, const std::vector<ofFileToSave>& files,
-                        const std::string& folder, const std::string& stem, int number, std::string& firstPath,
-                        bool& partly, std::string& error) {
-  std::vector<std::string> placed;
+                        const std::string& folder, const std::string& stem, int number,
+                        std::vector<std::string>& placed, bool& partly, std::string& error) {
+  placed.clear();
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::string finalPath = joinPath(folder, numberedName(stem, number, files[i].extension));
+    const std::string finalPath = ofJoinPath(folder, numberedName(stem, number, files[i].extension));
     const ofPlaceOutcome outcome = ofPlaceNoReplace(temporaries[i], finalPath, error);
     if (outcome != ofPlaceOutcome::Placed) {
       partly = !placed.empty();
@@ -51,11 +46,15 @@ ofPlaceOutcome placeAll(const std::vector<std::string>& temporaries, const std::
     }
     placed.push_back(finalPath);
   }
-  firstPath = placed.front();
   return ofPlaceOutcome::Placed;
 }
 
 }  // namespace
+
+std::string ofJoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' || folder.back() == '\\' ? folder + name : folder + "/" + name;
+}
 
 ofFileSaveResult ofSaveFileNoReplace(const std::string& folder, const std::string& stem,
                                      const std::string& extension, const std::vector<unsigned char>& bytes) {
@@ -83,9 +82,19 @@ ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::stri
       break;
     }
     bool partly = false;
-    const ofPlaceOutcome outcome =
-        placeAll(temporaries, files, folder, stem, number, result.path, partly, result.error);
-    if (outcome == ofPlaceOutcome::Placed) result.saved = true;
+    std::vector<std::string> placed;
+    const ofPlaceOutcome outcome = placeAll(temporaries, files, folder, stem, number, placed, partly, result.error);
+    if (outcome == ofPlaceOutcome::Placed) {
+      // The caller tells the performer the picture is saved and clears the canvas: the names
+      // must be on the disk by then, not only the bytes.
+      result.error = ofSyncFolder(folder);
+      result.saved = result.error.empty();
+      if (result.saved) {
+        result.path = placed.front();
+      } else {
+        removeFiles(placed);
+      }
+    }
     if (outcome != ofPlaceOutcome::NameTaken) break;
     if (partly) result.error = writeTemporaries(folder, files, temporaries);
   }

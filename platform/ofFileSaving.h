@@ -2,11 +2,15 @@
 // Saving a file so that it never replaces another one and never appears half written: the
 // bytes go to a temporary file in the target folder, are flushed to the disk, and only then
 // receive their final name, by a hard link (or a no-replace rename where the file system has
-// no hard links). Errors carry the system's own text, such as "No space left on device".
+// no hard links), and the folder is flushed too, so that a saved file's name survives a power
+// cut. Errors carry the system's own text, such as "No space left on device".
 #include <string>
 #include <vector>
 
 #include "ofFileSystem.h"
+
+// <folder>/<name>; `name` alone when the folder is "".
+std::string ofJoinPath(const std::string& folder, const std::string& name);
 
 struct ofFileSaveResult {
   bool saved = false;

@@ -2,6 +2,7 @@
 // The few file-system calls that safe saving is made of, one implementation per platform.
 // Every error is the system's own text, such as "No space left on device".
 #include <string>
+#include <vector>
 
 #include "ofByteSink.h"
 
@@ -19,5 +20,16 @@ enum class ofPlaceOutcome { Placed, NameTaken, Failed };
 // of that name. On Failed, `error` says why.
 ofPlaceOutcome ofPlaceNoReplace(const std::string& temporary, const std::string& finalPath, std::string& error);
 
+// Makes the names that `folder` now holds durable: after a power cut they are still there.
+// Returns the error text, empty on success.
+std::string ofSyncFolder(const std::string& folder);
+
 // Removes a file; one that is not there is no error.
 void ofRemoveFile(const std::string& path);
+
+// The names in `folder`, without "." and ".."; empty when it cannot be read.
+std::vector<std::string> ofListFolder(const std::string& folder);
+
+unsigned long ofCurrentProcessId();
+// Whether a process of this id runs now (one that cannot be asked counts as running).
+bool ofProcessRuns(unsigned long processId);

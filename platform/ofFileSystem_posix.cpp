@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 
 #include "ofBufferedFileSink.h"
 #include "ofFileSystem.h"
+#include "ofTemporaryFiles.h"
 
 namespace {
 
@@ -29,9 +32,19 @@ int createTemporary(const std::string& folder, std::string& path) {
   static std::atomic<unsigned> counter{0};
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   for (;;) {
-    path = prefix + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    path = prefix + ofTemporaryFileName(static_cast<unsigned long>(getpid()), counter++);
+    int fd = -1;
+    // Refused only when the program is ending at once.
+    int failure = ECANCELED;
+    ofTrackNewTemporary(path, [&] {
+      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      failure = fd < 0 ? errno : 0;
+      return fd >= 0;
+    });
+    if (fd >= 0 || failure != EEXIST) {
+      errno = failure;
+      return fd;
+    }
   }
 }
 
@@ -99,6 +112,37 @@ ofPlaceOutcome ofPlaceNoReplace(const std::string& temporary, const std::string&
   return ofPlaceOutcome::Failed;
 }
 
+std::string ofSyncFolder(const std::string& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errorText(errno);
+  int failure = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  // A file system that cannot sync a folder says EINVAL; its names are as durable as it makes them.
+  if (failure == EINVAL) failure = 0;
+  return failure == 0 ? std::string() : errorText(failure);
+}
+
 void ofRemoveFile(const std::string& path) {
-  if (!path.empty()) unlink(path.c_str());
+  if (path.empty()) return;
+  unlink(path.c_str());
+  ofForgetTemporary(path);
+}
+
+std::vector<std::string> ofListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+unsigned long ofCurrentProcessId() { return static_cast<unsigned long>(getpid()); }
+
+bool ofProcessRuns(unsigned long processId) {
+  // Signal 0 only asks; EPERM means a process of another user has that id.
+  return kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }

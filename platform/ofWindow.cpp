@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "ofDisplayLoss.h"
 #include "ofGraphics.h"
 #include "ofInput.h"
 #include "ofInputMethod.h"
 #include "ofRecorder.h"
 #include "ofRenderContext.h"
 #include "ofRenderThread.h"
+#include "ofSessionEnd.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ struct WindowState {
   int width = 0;
   int height = 0;
   ofBaseApp* app = nullptr;
+  // ofRunApp's own hold on the app, for an end that cannot return there.
+  std::unique_ptr<ofBaseApp>* running = nullptr;
   ofInputNormaliser input;
   ofRenderThread renderer;
 };
@@ -99,6 +103,26 @@ void waitForInput() {
   feed(ofRawEvent{ofRawEvent::EndOfPoll});
 }
 
+// Ends the app from inside the event wait, where the loop does not get back to end it.
+void endInPlace(bool drawing) {
+  if (!state.running) return;
+  std::unique_ptr<ofBaseApp> app = std::move(*state.running);
+  state.running = nullptr;
+  state.app = nullptr;
+  app->exit();
+  if (drawing) ofFinishDrawing();
+  app.reset();
+}
+
+// The display is gone, and with it the render thread: the app ends without its last drawing.
+void endWithoutDisplay() { endInPlace(false); }
+
+// The session ends (Windows' logoff or shutdown) with the loop in its wait.
+void endWithSession() {
+  endInPlace(true);
+  ofCloseWindow();
+}
+
 
 }  // namespace
 
@@ -106,6 +130,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetErrorCallback([](int, const char* description) { lastGlfwError = description; });
   if (!glfwInit()) fail("cannot open the display: " + lastGlfwError);
   state.input = ofInputNormaliser{ofCharactersMayComeLate()};
+  ofOnDisplayLoss(endWithoutDisplay);
 
   state.mode = mode;
   if (mode == OF_FULLSCREEN) {
@@ -139,14 +164,18 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetCursorPosCallback(state.window, onCursor);
   glfwSetWindowFocusCallback(state.window, onFocus);
   glfwSetWindowSizeCallback(state.window, onSize);
+  ofWatchWindowSessionEnd(state.window, endWithSession);
 }
 
 void ofRunApp(std::unique_ptr<ofBaseApp> app) {
   if (!state.window) return;
   state.app = app.get();
+  state.running = &app;
+  // A signal or console event ends the loop as Escape does.
+  ofSetSessionEndWaker([] { glfwPostEmptyEvent(); });
   app->setup();
   bool shown = false;
-  while (!glfwWindowShouldClose(state.window)) {
+  while (!glfwWindowShouldClose(state.window) && !ofSessionEndRequested()) {
     // The next frame is recorded only once the last one is on the screen, so the renderer is
     // never more than a frame behind and the status line counts frames actually shown.
     if (!state.renderer.frameInFlight()) {
@@ -164,11 +193,14 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
     }
     waitForInput();
   }
+  ofSetSessionEndWaker(nullptr);
   app->exit();
   // Read-backs still on their way deliver into the app: they must arrive before it goes.
   ofFinishDrawing();
   state.app = nullptr;
+  state.running = nullptr;
   app.reset();
+  ofSessionEnded();
   ofCloseWindow();
 }
 

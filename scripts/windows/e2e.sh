@@ -3,8 +3,8 @@
 # DISPLAY and the prefix of WINEPREFIX with the tests' MIDI driver installed, driven by
 # xdotool like a performer: a stroke's exact MIDI bytes on port 1 and its pixels on the screen,
 # F2 F2 stepping to the other port, an unhandled key's log line, Return's picture beside the
-# exe with the stroke's pixels, the failure text when the data folder cannot be written, and
-# Escape ending with status 0. PROBE is screenProbe, built for this machine. Each run keeps its
+# exe with the stroke's pixels, the failure text when the data folder cannot be written,
+# Escape ending with status 0, and a logoff with the pen down ending the note. PROBE is screenProbe, built for this machine. Each run keeps its
 # folder (console output, MIDI log, last screenshot) in BUILD/e2e.
 set -euo pipefail
 source "$(dirname "$0")/../lib/common.sh"
@@ -125,5 +125,19 @@ if launch blocked; then
   finish
 fi
 
+# Last, as it ends the prefix's session: a logoff with the pen down ends the note first. Wine
+# kills what is left of the session's processes afterwards, so the status says nothing here.
+if launch session; then
+  xdotool mousemove 683 384 && sleep 0.2 && xdotool mousedown 1
+  if wait_for 15 "the press's MIDI" has_midi_lines 3; then
+    timeout 60 wineboot --end-session || fail "session: wineboot --end-session failed"
+    wait "$program" || true
+    [ "$(cat "$dir/midi.log")" = "$(printf '%s\n' "1 E0 00 40" "1 B0 01 3F" "1 90 3C 64" "1 80 3C 64")" ] ||
+      fail "session: the note did not end with the session: $(cat "$dir/midi.log")"
+    said "[notice ] ofSessionEnd: ending on logoff or shutdown" || fail "session: no line for the session's end"
+  else
+    fail "session: the press's MIDI did not arrive"
+  fi
+fi
 [ "$failures" -eq 0 ] || { log "end to end under Wine: $failures failures; the runs' folders are in $scratch"; exit 1; }
 log "end to end under Wine: passed"

@@ -1,5 +1,7 @@
 #include "MidicanvasTest.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +63,7 @@ void MidicanvasTest::TearDown() {
 }
 
 void MidicanvasTest::endProgram() {
-  if (!program_ || !program_->running()) return;
+  if (!program_ || !program_->running() || !display_->running()) return;
   // Ended as a performer ends it, its JACK client leaves the server at once. A killed client
   // would hold up a synchronous server, and every client still on it, until the server gives
   // up on it.
@@ -184,3 +186,12 @@ bool MidicanvasTest::waitForOutputLine(const std::string& line) {
 }
 
 ExitStatus MidicanvasTest::waitForExit() { return program_->waitForExit(kTimeout); }
+
+void MidicanvasTest::signalProgram(int signal) {
+  // Once reaped the id is -1, which kill(2) would take as every process.
+  if (program_->pid() > 0) ::kill(program_->pid(), signal);
+}
+
+int MidicanvasTest::programPid() const { return program_->pid(); }
+
+void MidicanvasTest::killDisplay() { display_->kill(); }

@@ -46,6 +46,8 @@ protected:
   // Starts the X server, the MIDI server and receiver, then the program; returns once the
   // program's window covers the screen, with that first screenshot in `firstScreen`.
   void launch(const Launch& launch = {});
+  // The program's process id; valid after launch().
+  int programPid() const;
 
   std::string executableFolder() const { return scratch_ + "/bin"; }
   std::string dataFolder() const { return executableFolder() + "/data"; }
@@ -77,6 +79,10 @@ protected:
   // Waits until standard output holds this whole line.
   bool waitForOutputLine(const std::string& line);
   ExitStatus waitForExit();
+  // Sends the program a signal, as kill(1) would.
+  void signalProgram(int signal);
+  // Kills the X server under the program.
+  void killDisplay();
 
   JackServer& jack() { return *jack_; }
 

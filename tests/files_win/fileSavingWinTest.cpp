@@ -1,8 +1,11 @@
 // Saving through CreateFileW, FlushFileBuffers and MoveFileExW, in a scratch folder whose name
-// is not ASCII, so every path goes through the wide calls.
+// is not ASCII, so every path goes through the wide calls; paths past MAX_PATH; the temporary
+// files that an earlier run left behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "ofFileSaving.h"
+#include "ofFileSystem.h"
+#include "ofTemporaryFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +93,95 @@ TEST_F(WindowsFileSaving, APlainFileInTheWayFailsWithTheSystemsTextAndLeavesNoth
   }
   EXPECT_EQ(fromUtf8(result.error).wstring(), expected);
   EXPECT_THAT(names(folder_), ::testing::ElementsAre("data"));
+}
+
+// A folder deep enough that its files' paths are longer than MAX_PATH (260), as beside an
+// executable deep in a synced folder. Windows refuses such paths unless they come in the
+// "\\?\" form; Wine takes them either way, so under Wine this shows only that the saves get
+// through in that form. The test looks at the folder through Win32's own calls in that form
+// (std::filesystem mistakes it here for the working folder).
+std::wstring longForm(const std::string& path) { return L"\\\\?\\" + fromUtf8(path).wstring(); }
+
+std::string longContents(const std::string& path) {
+  const HANDLE file = CreateFileW(longForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<cannot open: error " + std::to_string(GetLastError()) + ">";
+  char buffer[64];
+  DWORD read = 0;
+  ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
+  CloseHandle(file);
+  return std::string(buffer, read);
+}
+
+std::vector<std::string> longNames(const std::string& folder) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((longForm(folder) + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") found.push_back(utf8(fs::path(name)));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST_F(WindowsFileSaving, PathsLongerThanMaxPathAreSavedInto) {
+  std::vector<std::string> folders{utf8(folder_)};
+  for (int i = 0; i < 6; ++i) {
+    folders.push_back(folders.back() + "\\a folder of a synced drive with a long name " + std::to_string(i));
+  }
+  folders.push_back(folders.back() + "\\data");
+  const std::string data = folders.back();
+  ASSERT_GT(data.size(), static_cast<size_t>(MAX_PATH));
+  const ofFileSaveResult first = ofSaveFileNoReplace(data, "IMG", ".png", bytes("one"));
+  const ofFileSaveResult second = ofSaveFileNoReplace(data, "IMG", ".png", bytes("two"));
+  EXPECT_TRUE(first.saved) << first.error;
+  EXPECT_TRUE(second.saved) << second.error;
+  EXPECT_EQ(longContents(data + "\\IMG.png"), "one");
+  EXPECT_EQ(longContents(data + "\\IMG 2.png"), "two");
+  EXPECT_THAT(longNames(data), ::testing::ElementsAre("IMG 2.png", "IMG.png"));
+  // What the saves made, deepest first, so that the fixture removes a folder of normal length.
+  DeleteFileW(longForm(data + "\\IMG.png").c_str());
+  DeleteFileW(longForm(data + "\\IMG 2.png").c_str());
+  for (size_t i = folders.size() - 1; i > 0; --i) RemoveDirectoryW(longForm(folders[i]).c_str());
+}
+
+TEST_F(WindowsFileSaving, FoldersThatExistAreNoError) {
+  fs::create_directories(folder_ / "data");
+  EXPECT_EQ(ofCreateFolders(utf8(folder_ / "data")), "");
+  EXPECT_EQ(ofCreateFolders(utf8(folder_) + "/data/"), "");
+  const ofFileSaveResult result = ofSaveFileNoReplace(utf8(folder_ / "data"), "IMG", ".png", bytes("png"));
+  ASSERT_TRUE(result.saved) << result.error;
+  EXPECT_EQ(contents(folder_ / "data" / "IMG.png"), "png");
+}
+
+// Another process that runs now: the first the system lists (Wine's own services at least).
+DWORD anotherRunningProcess() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  DWORD found = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId()) found = entry.th32ProcessID;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Process ids are multiples of four, so an odd one never runs. This process's own id counts as
+// an earlier run's: the program removes them at start, before it saves anything.
+TEST_F(WindowsFileSaving, TemporaryFilesOfProcessesThatNoLongerRunAreRemovedAndLiveOnesKept) {
+  const DWORD other = anotherRunningProcess();
+  ASSERT_NE(other, 0u);
+  const std::string live = ofTemporaryFileName(other, 3);
+  for (const std::string& name : {ofTemporaryFileName(999999999, 0), ofTemporaryFileName(GetCurrentProcessId(), 1),
+                                  live, std::string(".saving-notes.txt")}) {
+    std::ofstream(folder_ / name, std::ios::binary) << "partly";
+  }
+  ofRemoveStaleTemporaries(utf8(folder_));
+  EXPECT_THAT(names(folder_), ::testing::ElementsAre(live, ".saving-notes.txt"));
 }
 
 }  // namespace

@@ -70,3 +70,5 @@ Picture VirtualDisplay::screenshot() {
   if (!status.exited || status.code != 0) throw std::runtime_error("xwd -root: " + status.describe());
   return readXwd(options.stdoutPath);
 }
+
+void VirtualDisplay::kill() { server_->kill(); }

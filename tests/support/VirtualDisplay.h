@@ -23,6 +23,9 @@ public:
   bool xdotool(const std::vector<std::string>& args, std::string& error);
   // The whole screen as `xwd -root` dumps it.
   Picture screenshot();
+  // Kills the X server (SIGKILL) under its clients, as when it crashes.
+  void kill();
+  bool running() { return server_->running(); }
 
 private:
   int width_;
