@@ -11,6 +11,8 @@
 // library's warnings warning lines, and a JACK server without realtime scheduling one warning
 // line (it loses MIDI on a busy machine); success is silent; nothing throws.
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,14 +49,26 @@ public:
   // 0 to 16383, centre 8192; sent as its low and high seven bits.
   void sendPitchBend(int channel, int value);
 
-  // Called with every message right after it is handed to the sender, on the caller's thread,
-  // while a port is open; the program keeps its take this way.
-  void setSentListener(std::function<void(const std::array<unsigned char, 3>&)> listener);
+  // A message as the MIDI system took it on an open port: a value replaced while it waited for
+  // a slow output never is. `open` is the number of the open it went out on (see lastOpen()).
+  struct Sent {
+    std::array<unsigned char, 3> bytes;
+    std::chrono::steady_clock::time_point when;
+    std::uint64_t open;
+  };
+  // From now on, reportSent() calls `listener` with every message the MIDI system took since
+  // its last call, in the order taken; the program keeps its take this way.
+  void setSentListener(std::function<void(const Sent&)> listener);
+  // On the caller's thread.
+  void reportSent();
+  // The number of the last openPort(), counted from 1; 0 before the first.
+  std::uint64_t lastOpen() const { return lastOpen_; }
 
 private:
   void send(int status, int channel, int data1, int data2);
 
   std::unique_ptr<MidiSender> sender_;
   bool open_ = false;
-  std::function<void(const std::array<unsigned char, 3>&)> sentListener_;
+  std::uint64_t lastOpen_ = 0;
+  std::function<void(const Sent&)> sentListener_;
 };
