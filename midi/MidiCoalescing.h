@@ -7,8 +7,11 @@
 // starts with, and the last bend before its note-off, arrive as they were sent.
 //
 // The newer message takes the oldest waiting one's place rather than going to the end: it then
-// leaves as early as the old value would have, and every value still leaves after what was sent
-// before it on its own channel, so what the receiver ends with is what was sent.
+// leaves as early as the old value would have, and no value waits behind a stream of others.
+// Values of different kinds or controllers may so leave in another order than they were sent;
+// each sets only its own, and none crosses a note message of its channel, so what a receiver
+// ends with, and what each note starts and ends with, is what was sent. (Controllers whose
+// meaning depends on an earlier one, as parameter numbers do, are not sent by this program.)
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -52,6 +55,9 @@ std::optional<std::size_t> putInPlace(Lane& lane, const MidiBytes& newer, Messag
   }
   if (sameValue.empty()) return std::nullopt;
   *messageOf(lane[sameValue.back()]) = newer;
-  for (std::size_t k = 0; k + 1 < sameValue.size(); ++k) lane.erase(lane.begin() + static_cast<std::ptrdiff_t>(sameValue[k]));
+  // Newest first, so the indices still to erase stay valid.
+  for (std::size_t k = 0; k + 1 < sameValue.size(); ++k) {
+    lane.erase(lane.begin() + static_cast<std::ptrdiff_t>(sameValue[k]));
+  }
   return sameValue.size() - 1;
 }

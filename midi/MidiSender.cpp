@@ -46,11 +46,11 @@ constexpr unsigned char kNoteOff = 0x80;
 constexpr unsigned char kNoteOn = 0x90;
 
 bool isNoteOff(const MidiBytes& m) { return midiKind(m) == kNoteOff || (midiKind(m) == kNoteOn && m[2] == 0); }
+bool isNoteOn(const MidiBytes& m) { return midiKind(m) == kNoteOn && m[2] != 0; }
+bool endsSameNote(const MidiBytes& a, const MidiBytes& b) { return midiChannel(a) == midiChannel(b) && a[1] == b[1]; }
 bool waitsForOutput(MidiBackend::SendResult result) {
   return result == MidiBackend::SendResult::Later || result == MidiBackend::SendResult::Full;
 }
-bool isNoteOn(const MidiBytes& m) { return midiKind(m) == kNoteOn && m[2] != 0; }
-bool endsSameNote(const MidiBytes& a, const MidiBytes& b) { return midiChannel(a) == midiChannel(b) && a[1] == b[1]; }
 
 struct Answer {
   bool done = false;
@@ -306,19 +306,13 @@ private:
   // A message the MIDI system took: the notes it starts and ends, and the take.
   void noteSent(const MidiBytes& bytes) {
     if (!backend_->portIsOpen()) return;
-    const int channel = midiChannel(bytes);
     // A pitch past 127 is no note a receiver can sound.
-    if (bytes[1] > 127) return recordSent(bytes);
-    if (isNoteOn(bytes)) sounding_[channel].set(bytes[1]);
-    if (isNoteOff(bytes)) {
-      sounding_[channel].reset(bytes[1]);
-      owedOffs_.erase(std::remove_if(owedOffs_.begin(), owedOffs_.end(), [&](const MidiBytes& owed) { return endsSameNote(owed, bytes); }),
-                      owedOffs_.end());
+    if (bytes[1] <= 127 && isNoteOn(bytes)) sounding_[midiChannel(bytes)].set(bytes[1]);
+    if (bytes[1] <= 127 && isNoteOff(bytes)) {
+      sounding_[midiChannel(bytes)].reset(bytes[1]);
+      const auto ended = [&](const MidiBytes& owed) { return endsSameNote(owed, bytes); };
+      owedOffs_.erase(std::remove_if(owedOffs_.begin(), owedOffs_.end(), ended), owedOffs_.end());
     }
-    recordSent(bytes);
-  }
-
-  void recordSent(const MidiBytes& bytes) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (state_->keepSent) state_->sent.push_back({bytes, Clock::now(), open_});
   }
@@ -337,6 +331,7 @@ private:
       std::string error;
       const MidiBackend::SendResult result = backend_->send(bytes.data(), bytes.size(), error);
       if (result != MidiBackend::SendResult::Sent) return result;
+      lastSendError_.clear();
       noteSent(bytes);
     }
     return MidiBackend::SendResult::Sent;

@@ -7,9 +7,12 @@
 // or open looks for one again, so a server that is started again is found.
 // No call waits on the MIDI system: messages go to a sender thread through a bounded queue, in
 // the order they were sent, relative to port opens and closes too; queries wait a bounded time
-// and are then unknown. Failures become error log lines of module "ofxMidiOut", the MIDI
-// library's warnings warning lines, and a JACK server without realtime scheduling one warning
-// line (it loses MIDI on a busy machine); success is silent; nothing throws.
+// and are then unknown. An output slower than the performer never builds up a backlog: while
+// messages wait for it, a newer bend or controller value replaces the one still waiting, never
+// across a note message of its channel, and notes are never dropped (see MidiSender.h).
+// Failures become error log lines of module "ofxMidiOut", the MIDI library's warnings warning
+// lines, and a JACK server without realtime scheduling one warning line (it loses MIDI on a
+// busy machine); success is silent; nothing throws.
 #include <array>
 #include <chrono>
 #include <cstdint>
