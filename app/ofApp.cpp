@@ -22,6 +22,7 @@ void ofApp::setup() {
 }
 
 void ofApp::update() {
+  midiOut.reportSent();
   countDownStatus();
   reportFinishedSnapshots();
 }

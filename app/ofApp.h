@@ -1,7 +1,9 @@
 #pragma once
 // The application: a canvas drawn with the pointer that plays MIDI at the same time.
 // All state lives here; the loop calls the hooks on its one thread.
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +91,10 @@ public:
   // The note that still needs its note-off, and where it went.
   SoundingNote sounding;
   MidiTake take;
+  // The names of the ports the take's messages went to, by the number of their open, and the
+  // open of the last message recorded.
+  std::map<std::uint64_t, std::string> takePortNames;
+  std::uint64_t takeOpen = 0;
   // The takes of the saves in flight, oldest first: each save's result settles one.
   std::deque<std::shared_ptr<MidiTakeRecording>> takesInFlight;
   // Destroyed first, so ending the program waits for pictures still being written.

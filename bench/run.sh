@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints the figures of midicanvas in one table: pointer-hook costs,
 # MIDI latency and loss, PNG encoding against FreeImage, the Return frame, start-up time and
-# memory at 1920x1080 and 3840x2160; then the input-to-MIDI latency benchmark's table
-# (bench/latency/run.sh, which measures on servers of its own). Each size runs in a virtual X
+# memory at 1920x1080 and 3840x2160; then the tables of the input-to-MIDI latency benchmark
+# (bench/latency/run.sh) and of the flood benchmark (bench/flood/run.sh), which measure on
+# servers of their own. Each size runs in a virtual X
 # server of its own.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
@@ -48,6 +49,9 @@ start_and_measure() {
 log "input-to-MIDI latency"
 latency_status=0
 "$ROOT/bench/latency/run.sh" "$ROOT/build-bench" >"$out/latency.txt" || latency_status=$?
+log "MIDI under a flood of pointer moves"
+flood_status=0
+"$ROOT/bench/flood/run.sh" "$ROOT/build-bench" >"$out/flood.txt" || flood_status=$?
 
 # The Windows build's figures, once the Windows stage (scripts/windows/stage.sh) has built it.
 windows_build="$ROOT/build-win/midicanvas"
@@ -100,3 +104,6 @@ echo
 [ -z "$windows_figures" ] || { echo "$windows_figures"; echo; }
 cat "$out/latency.txt"
 [ "$latency_status" -eq 0 ] || echo "The latency benchmark reported failed rounds (its log lines are above); its figures leave them out."
+echo
+cat "$out/flood.txt"
+[ "$flood_status" -eq 0 ] || echo "The flood benchmark reported failed rounds (its log lines are above); its figures leave them out."

@@ -1,6 +1,8 @@
 #include "JackOutputGuard.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <thread>
 
 #include "JackServerWatch.h"
@@ -11,9 +13,13 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kServerStopped = "the JACK server has stopped";
 const char* const kServerStalled = "the JACK server has stalled";
-// Messages written between two cycles of our watch client can reach one period's buffer
-// together with the previous batch, so each batch stays well below half of it.
-constexpr int kMessagesPerCycle = 32;
+// JACK keeps each short event in 12 bytes of a port's MIDI buffer (its time, its size and the
+// bytes themselves) after a header: a buffer of 32,768 bytes, what jackd 1.9 gives at every
+// period, takes 2,727 three-byte events, then jack_midi_event_write fails with ENOBUFS.
+constexpr std::size_t kBytesPerShortEvent = 12;
+constexpr std::size_t kMidiBufferHeaderEvents = 4;
+// RtMidi's JACK ring buffer holds 16,384 bytes, a message taking seven (its size and bytes).
+constexpr std::size_t kRingBufferMessages = 16384 / 7;
 // Far longer than a cycle of our watch client is late on a busy machine without realtime
 // scheduling (a few hundred milliseconds at worst), short enough that a stalled server's
 // messages are given up soon.
@@ -73,14 +79,23 @@ JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
   }
   // Only a flood waits here (a stall's backlog, the last messages at the end); a performance
   // sends a few messages a cycle.
-  if (sentThisCycle_ >= kMessagesPerCycle) return waitForNextCycle(error);
+  if (sentThisCycle_ >= messagesPerCycle()) return waitForNextCycle(error, Verdict::Full);
   ++sentThisCycle_;
   sentSinceDelivered_ = true;
   return Verdict::Go;
 }
 
-JackOutputGuard::Verdict JackOutputGuard::waitForNextCycle(std::string& error) {
-  if (!stalled()) return Verdict::Wait;
+int JackOutputGuard::messagesPerCycle() const {
+  const std::size_t events = watch_->midiBufferBytes() / kBytesPerShortEvent;
+  const std::size_t fits = std::min(events > kMidiBufferHeaderEvents ? events - kMidiBufferHeaderEvents : 0,
+                                    kRingBufferMessages);
+  // Messages written between two cycles of our watch client can reach one period's buffer
+  // together with the previous batch, so each batch is half of what fits.
+  return std::max(1, static_cast<int>(fits / 2));
+}
+
+JackOutputGuard::Verdict JackOutputGuard::waitForNextCycle(std::string& error, Verdict verdict) {
+  if (!stalled()) return verdict;
   error = kServerStalled;
   return Verdict::Refuse;
 }

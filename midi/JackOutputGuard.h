@@ -1,8 +1,8 @@
 #pragma once
 // The JACK version of MidiOutputGuard. RtMidi's JACK back end leaves three things to us:
 // - It hands everything written since its last process cycle to JACK in one period's MIDI
-//   buffer, which holds only some eighty short events; the rest are lost. We write at most a
-//   batch a cycle.
+//   buffer, and what does not fit is lost; its own ring buffer blocks the writer once full. We
+//   write at most a batch a cycle, sized from the buffer the server gives a port now.
 // - Its open returns once the connection is made, but the server takes the connection into its
 //   graph only at a later cycle; what the port carries before then reaches nobody.
 // - Its close unregisters the port as soon as its last cycle has taken the messages, while the
@@ -46,8 +46,10 @@ private:
   bool waitForCycle(std::uint64_t cycle);
   // Notes the cycles seen so far; true when the server has run none for the stall time.
   bool stalled();
-  // A message that has to wait for a cycle: Wait, or Refuse once the server has stalled.
-  Verdict waitForNextCycle(std::string& error);
+  // A message that has to wait for a cycle: `verdict`, or Refuse once the server has stalled.
+  Verdict waitForNextCycle(std::string& error, Verdict verdict = Verdict::Wait);
+  // How many messages one cycle takes from us now.
+  int messagesPerCycle() const;
 
   std::unique_ptr<JackServerWatch> watch_;
   std::uint64_t cycle_ = 0;

@@ -18,11 +18,15 @@ std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& cli
   jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
   if (client == nullptr) return nullptr;
   std::unique_ptr<JackServerWatch> watch(new JackServerWatch(client, std::move(onStopped)));
+  watch->midiBufferBytes_.store(jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE));
   jack_on_info_shutdown(
       client, [](jack_status_t code, const char* reason, void* self) { onShutdown(code, reason, self); },
       watch.get());
   jack_set_process_callback(
       client, [](jack_nframes_t frames, void* self) { return onProcess(frames, self); }, watch.get());
+  // Called once on activation, and again whenever the period changes.
+  jack_set_buffer_size_callback(
+      client, [](jack_nframes_t frames, void* self) { return onBufferSize(frames, self); }, watch.get());
   // Only an active client has the thread that notices the server going away.
   if (jack_activate(client) != 0) return nullptr;
   return watch;
@@ -37,6 +41,14 @@ bool JackServerWatch::serverIsRealtime() const { return jack_is_realtime(client_
 
 int JackServerWatch::onProcess(unsigned int, void* self) {
   static_cast<JackServerWatch*>(self)->cycles_.fetch_add(1, std::memory_order_acq_rel);
+  return 0;
+}
+
+int JackServerWatch::onBufferSize(unsigned int frames, void* self) {
+  auto* watch = static_cast<JackServerWatch*>(self);
+  const std::size_t bytes = jack_port_type_get_buffer_size(watch->client_, JACK_DEFAULT_MIDI_TYPE);
+  watch->midiBufferBytes_.store(bytes, std::memory_order_release);
+  ofLogVerbose("ofxMidiOut") << "jack: period " << frames << " frames, MIDI buffer " << bytes << " bytes";
   return 0;
 }
 

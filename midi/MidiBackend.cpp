@@ -42,12 +42,15 @@ MidiBackend::~MidiBackend() {
 }
 
 void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text, void* self) {
-  // A warning leaves the call's outcome as it is: it is told, not returned as the call's error.
-  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
+  auto* backend = static_cast<MidiBackend*>(self);
+  const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
+  // A warning from a send means the message did not go (a full JACK ring buffer, a full ALSA
+  // client queue): the sender tells it as the send's failure, once per episode.
+  if (warning && !backend->sending_) {
     ofLogWarning(kModule) << text;
     return;
   }
-  static_cast<MidiBackend*>(self)->lastError_ = text;
+  backend->lastError_ = text;
 }
 
 unsigned int MidiBackend::portCount() {
@@ -105,10 +108,13 @@ MidiBackend::SendResult MidiBackend::send(const unsigned char* bytes, std::size_
   switch (guard_->beforeSend(error)) {
     case MidiOutputGuard::Verdict::Go: break;
     case MidiOutputGuard::Verdict::Wait: return SendResult::Later;
+    case MidiOutputGuard::Verdict::Full: return SendResult::Full;
     case MidiOutputGuard::Verdict::Refuse: return SendResult::Failed;
   }
   lastError_.clear();
+  sending_ = true;
   out_->sendMessage(bytes, size);
+  sending_ = false;
   if (lastError_.empty()) return SendResult::Sent;
   error = lastError_;
   return SendResult::Failed;

@@ -1,7 +1,8 @@
 #pragma once
 // The one class that talks to RtMidi. Only the sender thread uses it: RtMidi objects are not
 // meant to be shared between threads. Every library error comes back as text for our own log
-// line, every library warning becomes a warning line; nothing throws out of here.
+// line, every library warning becomes a warning line, except that a send RtMidi warns about
+// failed; nothing throws out of here.
 #include <rtmidi/RtMidi.h>
 
 #include <cstddef>
@@ -42,8 +43,9 @@ public:
   bool open(unsigned int index, std::string& error);
   bool portIsOpen() const { return portOpen_; }
   void close();
-  enum class SendResult { Sent, Later, Failed };
-  // Later: the MIDI system cannot take it yet; send it again a moment later. Failed, with the
+  enum class SendResult { Sent, Later, Full, Failed };
+  // Later: the MIDI system cannot take it yet; send it again a moment later. Full: the same,
+  // because the output carries no more for now: messages are waiting for it. Failed, with the
   // reason in `error`: it was not delivered. Sent also when no port is open (nothing to do).
   SendResult send(const unsigned char* bytes, std::size_t size, std::string& error);
 
@@ -58,6 +60,7 @@ private:
   // Destroyed before the guard: the guard's own client of the MIDI system outlives RtMidi's.
   std::unique_ptr<RtMidiOut> out_;
   std::string lastError_;
+  bool sending_ = false;  // within RtMidi's sendMessage
   // Ours, not RtMidi's: after the MIDI system has gone RtMidi's port is never closed.
   bool portOpen_ = false;
 };

@@ -20,10 +20,11 @@ public:
   virtual bool beforeOpen(std::string& /*error*/) { return true; }
   // Right after RtMidi has opened a port.
   virtual void afterOpen() {}
-  enum class Verdict { Go, Wait, Refuse };
+  enum class Verdict { Go, Wait, Full, Refuse };
   // Before RtMidi sends one message: Go; Wait, to be asked again a moment later (the sender
-  // answers its queries meanwhile); or Refuse, with the reason in `error`, when the message
-  // cannot be delivered and must not be handed to RtMidi.
+  // answers its queries meanwhile), or Full, the same when what the output carries for now is
+  // used up; or Refuse, with the reason in `error`, when the message cannot be delivered and
+  // must not be handed to RtMidi.
   virtual Verdict beforeSend(std::string& /*error*/) { return Verdict::Go; }
   // Before RtMidi closes the port: waits, a bounded time, until what was sent has been read.
   virtual void beforeClose() {}

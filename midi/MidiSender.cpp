@@ -1,12 +1,16 @@
 #include "MidiSender.h"
 
+#include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "MidiBackend.h"
+#include "MidiCoalescing.h"
 #include "ofLog.h"
 #include "ofThreadPriority.h"
 
@@ -17,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 const char* const kModule = "ofxMidiOut";
 const char* const kNotResponding = "the MIDI output is not responding";
 
-// Far more than a healthy back end ever holds: a frame sends a handful of messages.
+// Far more than a healthy back end ever holds: a frame sends a handful of messages, and waiting
+// values are replaced rather than queued.
 constexpr std::size_t kQueueCapacity = 4096;
 // Long enough for a port open over JACK (a few server round trips), short enough that the
 // frame loop only stutters when the MIDI system hangs.
@@ -27,6 +32,25 @@ constexpr auto kAnswerTimeout = std::chrono::milliseconds(500);
 constexpr auto kDrainTimeout = std::chrono::milliseconds(2000);
 // A JACK cycle is 1 to 20 ms; this finds the next one promptly without spinning.
 constexpr auto kRetryInterval = std::chrono::microseconds(250);
+// The output is behind once it carries no more for now (a JACK cycle's share is used up), once
+// one send has taken this long (a send that blocks: a DIN wire, a full driver buffer), or once
+// this many messages wait (a stalled server); from then until nothing waits, waiting values are
+// replaced. A healthy output takes each message within microseconds of its hand-off: a frame's
+// few messages, and a burst of hundreds, go out as they were given.
+constexpr std::size_t kBehindMessages = 1024;
+constexpr auto kBehindSend = std::chrono::microseconds(500);
+// How often note-offs the output refused are tried again: soon after a stalled server runs
+// again, without keeping the thread busy while it stalls.
+constexpr auto kOwedRetryInterval = std::chrono::milliseconds(5);
+constexpr unsigned char kNoteOff = 0x80;
+constexpr unsigned char kNoteOn = 0x90;
+
+bool isNoteOff(const MidiBytes& m) { return midiKind(m) == kNoteOff || (midiKind(m) == kNoteOn && m[2] == 0); }
+bool isNoteOn(const MidiBytes& m) { return midiKind(m) == kNoteOn && m[2] != 0; }
+bool endsSameNote(const MidiBytes& a, const MidiBytes& b) { return midiChannel(a) == midiChannel(b) && a[1] == b[1]; }
+bool waitsForOutput(MidiBackend::SendResult result) {
+  return result == MidiBackend::SendResult::Later || result == MidiBackend::SendResult::Full;
+}
 
 struct Answer {
   bool done = false;
@@ -55,8 +79,9 @@ struct Command {
       : kind(kind), index(index), answer(std::move(answer)) {}
 
   Kind kind;
-  std::array<unsigned char, 3> bytes{};
+  MidiBytes bytes{};
   unsigned int index;
+  std::uint64_t open = 0;  // an open's number
   // A query's answer; an open shares it with its check, which decides whether it goes ahead.
   std::shared_ptr<Answer> answer;
 };
@@ -70,7 +95,12 @@ struct MidiSender::State {
   std::deque<Command> messages;
   std::deque<Command> queries;
   std::size_t queuedSends = 0;
+  std::uint64_t opens = 0;
+  bool keepSent = false;
+  std::vector<MidiSender::SentMessage> sent;
   bool dropping = false;
+  bool behind = false;
+  bool sending = false;  // the command now running is a message
   // The last message failed: the performer has been told, and what the full queue drops now
   // would not have arrived either.
   bool failing = false;
@@ -103,6 +133,7 @@ public:
     for (;;) {
       std::unique_lock<std::mutex> lock(state_->mutex);
       state_->busySince = {};
+      state_->sending = false;
       state_->failing = !lastSendError_.empty() || !lostPort_.empty();
       if (retrySend_) {
         // The MIDI system could not take the next message yet: ask again shortly, and answer
@@ -111,9 +142,17 @@ public:
         state_->work.wait_for(lock, kRetryInterval,
                               [&] { return !state_->queries.empty() || backend_->systemStopped(); });
       } else {
-        state_->work.wait(lock, [&] {
+        const auto hasWork = [&] {
           return !state_->queries.empty() || !state_->messages.empty() || backend_->systemStopped();
-        });
+        };
+        if (owedOffs_.empty()) {
+          state_->work.wait(lock, hasWork);
+        } else if (!state_->work.wait_for(lock, kOwedRetryInterval, hasWork)) {
+          state_->busySince = Clock::now();
+          lock.unlock();
+          sendOwedOffs();
+          continue;
+        }
       }
       state_->busySince = Clock::now();
       if (backend_->systemStopped()) {
@@ -134,6 +173,7 @@ public:
       if (isQuery(command.kind)) answer(command);
     }
     // The same guarded close as a port change, so the last note-off is read before the port goes.
+    endOwedNotes();
     backend_.reset();
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
@@ -148,13 +188,19 @@ private:
     Command command = std::move(lane.front());
     lane.pop_front();
     if (command.kind == Kind::Send) --state_->queuedSends;
-    if (state_->messages.empty()) state_->dropping = false;
+    state_->sending = command.kind == Kind::Send;
+    if (state_->messages.empty()) {
+      state_->dropping = false;
+      state_->behind = false;
+    }
     return command;
   }
 
-  // A message the MIDI system could not take yet goes back to the head of its lane.
-  void putBack(Command command) {
+  // A message the MIDI system could not take yet goes back to the head of its lane; when the
+  // output carries no more for now, the messages waiting behind it are behind.
+  void putBack(Command command, bool outputFull = false) {
     std::lock_guard<std::mutex> lock(state_->mutex);
+    if (outputFull) state_->behind = true;
     state_->messages.push_front(std::move(command));
     ++state_->queuedSends;
     retrySend_ = true;
@@ -177,6 +223,8 @@ private:
 
   void closeStoppedSystem() {
     if (backend_->portIsOpen()) lostPort_ = backend_->stopReason();
+    // The receivers went with the server: there is nothing left to end.
+    forgetNotes();
     // libjack keeps one copy of a server's shared state per process, so a client opened while
     // clients of a dead server are still open breaks them; all of those close first, now.
     backend_ = MidiBackend::none();
@@ -185,18 +233,27 @@ private:
   void execute(Command& command) {
     switch (command.kind) {
       case Kind::Send: {
+        // A note-off owed from a stall goes first, so that it never ends a newer note of its pitch.
+        if (!owedOffs_.empty() && waitsForOutput(sendOwedOffs())) {
+          putBack(std::move(command));
+          break;
+        }
         std::string error = lostPort_;
         const MidiBackend::SendResult result = error.empty()
                                                    ? backend_->send(command.bytes.data(), command.bytes.size(), error)
                                                    : MidiBackend::SendResult::Failed;
-        if (result == MidiBackend::SendResult::Later) {
-          putBack(std::move(command));
+        if (waitsForOutput(result)) {
+          putBack(std::move(command), result == MidiBackend::SendResult::Full);
         } else if (result == MidiBackend::SendResult::Sent) {
           lastSendError_.clear();
-        } else if (error != lastSendError_) {
-          // One line per episode: a vanished port would otherwise log every message.
-          ofLogError(kModule) << "couldn't send message: " << error;
-          lastSendError_ = error;
+          noteSent(command.bytes);
+        } else {
+          noteRefused(command.bytes);
+          if (error != lastSendError_) {
+            // One line per episode: a vanished port would otherwise log every message.
+            ofLogError(kModule) << "couldn't send message: " << error;
+            lastSendError_ = error;
+          }
         }
         break;
       }
@@ -204,6 +261,8 @@ private:
         command.answer->ok = backend_->canOpen(command.index, command.answer->text);
         break;
       case Kind::Open: {
+        endOwedNotes();
+        open_ = command.open;
         lostPort_.clear();
         lastSendError_.clear();
         if (!command.answer->ok) {
@@ -219,6 +278,7 @@ private:
         break;
       }
       case Kind::Close:
+        endOwedNotes();
         lostPort_.clear();
         backend_->close();
         break;
@@ -243,6 +303,55 @@ private:
     if (lateFailure) ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
   }
 
+  // A message the MIDI system took: the notes it starts and ends, and the take.
+  void noteSent(const MidiBytes& bytes) {
+    if (!backend_->portIsOpen()) return;
+    // A pitch past 127 is no note a receiver can sound.
+    if (bytes[1] <= 127 && isNoteOn(bytes)) sounding_[midiChannel(bytes)].set(bytes[1]);
+    if (bytes[1] <= 127 && isNoteOff(bytes)) {
+      sounding_[midiChannel(bytes)].reset(bytes[1]);
+      const auto ended = [&](const MidiBytes& owed) { return endsSameNote(owed, bytes); };
+      owedOffs_.erase(std::remove_if(owedOffs_.begin(), owedOffs_.end(), ended), owedOffs_.end());
+    }
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->keepSent) state_->sent.push_back({bytes, Clock::now(), open_});
+  }
+
+  // A message the MIDI system did not take: the note-off of a sounding note is owed.
+  void noteRefused(const MidiBytes& bytes) {
+    if (!isNoteOff(bytes) || bytes[1] > 127 || !lostPort_.empty() || !backend_->portIsOpen()) return;
+    if (sounding_[midiChannel(bytes)].test(bytes[1])) owedOffs_.push_back(bytes);
+  }
+
+  // Sends the owed note-offs, oldest first, until the output refuses one or asks to wait;
+  // returns what the last one met.
+  MidiBackend::SendResult sendOwedOffs() {
+    while (!owedOffs_.empty()) {
+      const MidiBytes bytes = owedOffs_.front();
+      std::string error;
+      const MidiBackend::SendResult result = backend_->send(bytes.data(), bytes.size(), error);
+      if (result != MidiBackend::SendResult::Sent) return result;
+      lastSendError_.clear();
+      noteSent(bytes);
+    }
+    return MidiBackend::SendResult::Sent;
+  }
+
+  // Before the port closes: the notes whose note-off the output refused end now, if it takes
+  // messages again. A server that still stalls refuses these too; nothing more can be done for
+  // its receivers. A note the caller has not ended yet is the caller's to end.
+  void endOwedNotes() {
+    if (backend_->portIsOpen() && lostPort_.empty()) {
+      while (waitsForOutput(sendOwedOffs())) std::this_thread::sleep_for(kRetryInterval);
+    }
+    forgetNotes();
+  }
+
+  void forgetNotes() {
+    for (std::bitset<128>& notes : sounding_) notes.reset();
+    owedOffs_.clear();
+  }
+
   std::shared_ptr<MidiSender::State> state_;
   const std::string clientName_;
   std::unique_ptr<MidiBackend> backend_;
@@ -252,6 +361,11 @@ private:
   std::string lostPort_;
   bool warned_ = false;
   bool retrySend_ = false;
+  std::uint64_t open_ = 0;
+  // Notes started on the open port whose note-off has not gone out yet, by channel.
+  std::array<std::bitset<128>, 16> sounding_{};
+  // Note-offs of sounding notes that the output refused, oldest first.
+  std::vector<MidiBytes> owedOffs_;
 };
 
 // Queues a query (and, for an open, the open itself among the messages) and waits for the
@@ -298,13 +412,26 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
   bool startedDropping = false;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    if (state_->queuedSends >= kQueueCapacity) {
+    std::deque<Command>& lane = state_->messages;
+    const bool sendBlocks = state_->sending && Clock::now() - state_->busySince > kBehindSend;
+    if (lane.size() >= kBehindMessages || sendBlocks) {
+      state_->behind = true;
+    }
+    if (state_->behind) {
+      const std::optional<std::size_t> dropped = putInPlace(
+          lane, bytes, [](Command& c) -> MidiBytes* { return c.kind == Kind::Send ? &c.bytes : nullptr; });
+      if (dropped) {
+        state_->queuedSends -= *dropped;
+        return;
+      }
+    }
+    if (state_->queuedSends >= kQueueCapacity && !isNoteMessage(bytes)) {
       startedDropping = !state_->dropping && !state_->failing;
       state_->dropping = true;
     } else {
       Command command(Kind::Send);
       command.bytes = bytes;
-      state_->messages.push_back(command);
+      lane.push_back(command);
       ++state_->queuedSends;
     }
   }
@@ -317,10 +444,28 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
 
 MidiSender::OpenResult MidiSender::open(unsigned int index) {
   auto answer = std::make_shared<Answer>();
-  if (!ask(*state_, Command(Kind::CheckOpen, index, answer), Command(Kind::Open, index, answer))) {
-    return {false, true, kNotResponding};
+  Command openCommand(Kind::Open, index, answer);
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    openCommand.open = ++state_->opens;
   }
-  return {answer->ok, false, answer->text};
+  const std::uint64_t number = openCommand.open;
+  if (!ask(*state_, Command(Kind::CheckOpen, index, answer), std::move(openCommand))) {
+    return {false, true, kNotResponding, number};
+  }
+  return {answer->ok, false, answer->text, number};
+}
+
+void MidiSender::keepSent() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->keepSent = true;
+}
+
+std::vector<MidiSender::SentMessage> MidiSender::takeSent() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  std::vector<SentMessage> taken;
+  taken.swap(state_->sent);
+  return taken;
 }
 
 void MidiSender::close() {

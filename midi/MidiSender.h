@@ -4,9 +4,17 @@
 // stalls holds them up.
 //
 // Two lanes. Messages, opens and closes run in the order they were given, so that each message
-// goes to the port that was open when it was sent. send() never waits: when the queue is full
-// the message is dropped, with one log line per episode of dropping, none while the output is
-// failing anyway. Port queries, and the check that answers an open, go ahead of every message
+// goes to the port that was open when it was sent. send() never waits. While messages wait for
+// a slow output, a newer bend or controller value takes the place of the one still waiting
+// (MidiCoalescing.h); when the output keeps up every message goes out as it was sent. A note message
+// is never dropped for lack of room; when the queue is full a value that replaces none is, with
+// one log line per episode of dropping, none while the output is failing anyway.
+//
+// The sender knows which notes it has started on the open port: a note-off the output could
+// not take (a server that stalled) is sent again once it takes messages again, or at the latest
+// when the port closes, so that no note hangs for lack of room or a stall.
+//
+// Port queries, and the check that answers an open, go ahead of every message
 // still queued: a backlog never makes them late. They wait for their answer a bounded time and
 // then give up: a query is then unknown, and an open still happens in its place and logs its
 // own failure.
@@ -14,10 +22,13 @@
 // When the MIDI system goes away (a JACK server that stops), the sender closes its clients of
 // it at once, and looks for a MIDI system again at the next open or port query.
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class MidiSender {
 public:
@@ -25,6 +36,13 @@ public:
     bool ok;
     bool pending;  // no answer in time: the open still happens in order, and logs a failure itself
     std::string error;
+    std::uint64_t open;  // this open's number, counted from 1, as SentMessage::open gives it
+  };
+  // A message the MIDI system took, when it took it, and the open it went out on.
+  struct SentMessage {
+    std::array<unsigned char, 3> bytes;
+    std::chrono::steady_clock::time_point when;
+    std::uint64_t open;
   };
 
   explicit MidiSender(const std::string& clientName);
@@ -41,6 +59,11 @@ public:
   // Unknown (nullopt) when the sender did not answer in time.
   std::optional<int> portCount();
   std::optional<std::string> portName(unsigned int index);
+  // From now on the sender keeps every message the MIDI system takes on an open port, for
+  // takeSent().
+  void keepSent();
+  // The messages kept since the last call, oldest first.
+  std::vector<SentMessage> takeSent();
 
   struct State;
 

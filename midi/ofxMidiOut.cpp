@@ -20,6 +20,7 @@ ofxMidiOut::~ofxMidiOut() = default;
 
 bool ofxMidiOut::openPort(unsigned int portNumber) {
   const MidiSender::OpenResult result = sender_->open(portNumber);
+  lastOpen_ = result.open;
   // A late open (a loaded machine, a process that was stopped) still opens the port; the
   // sender then reports its failure.
   open_ = result.ok || result.pending;
@@ -52,13 +53,18 @@ void ofxMidiOut::sendPitchBend(int channel, int value) {
   send(kPitchBend, channel, value & 0x7F, (value >> 7) & 0x7F);
 }
 
-void ofxMidiOut::setSentListener(std::function<void(const std::array<unsigned char, 3>&)> listener) {
+void ofxMidiOut::setSentListener(std::function<void(const Sent&)> listener) {
   sentListener_ = std::move(listener);
+  sender_->keepSent();
+}
+
+void ofxMidiOut::reportSent() {
+  if (!sentListener_) return;
+  for (const MidiSender::SentMessage& m : sender_->takeSent()) sentListener_({m.bytes, m.when, m.open});
 }
 
 void ofxMidiOut::send(int status, int channel, int data1, int data2) {
   const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(status + channel - 1),
                                            static_cast<unsigned char>(data1), static_cast<unsigned char>(data2)};
   sender_->send(bytes);
-  if (open_ && sentListener_) sentListener_(bytes);
 }

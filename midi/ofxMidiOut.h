@@ -7,10 +7,15 @@
 // or open looks for one again, so a server that is started again is found.
 // No call waits on the MIDI system: messages go to a sender thread through a bounded queue, in
 // the order they were sent, relative to port opens and closes too; queries wait a bounded time
-// and are then unknown. Failures become error log lines of module "ofxMidiOut", the MIDI
-// library's warnings warning lines, and a JACK server without realtime scheduling one warning
-// line (it loses MIDI on a busy machine); success is silent; nothing throws.
+// and are then unknown. An output slower than the performer never builds up a backlog: while
+// messages wait for it, a newer bend or controller value replaces the one still waiting, never
+// across a note message of its channel, and notes are never dropped (see MidiSender.h).
+// Failures become error log lines of module "ofxMidiOut", the MIDI library's warnings warning
+// lines, and a JACK server without realtime scheduling one warning line (it loses MIDI on a
+// busy machine); success is silent; nothing throws.
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,14 +52,26 @@ public:
   // 0 to 16383, centre 8192; sent as its low and high seven bits.
   void sendPitchBend(int channel, int value);
 
-  // Called with every message right after it is handed to the sender, on the caller's thread,
-  // while a port is open; the program keeps its take this way.
-  void setSentListener(std::function<void(const std::array<unsigned char, 3>&)> listener);
+  // A message as the MIDI system took it on an open port: a value replaced while it waited for
+  // a slow output never is. `open` is the number of the open it went out on (see lastOpen()).
+  struct Sent {
+    std::array<unsigned char, 3> bytes;
+    std::chrono::steady_clock::time_point when;
+    std::uint64_t open;
+  };
+  // From now on, reportSent() calls `listener` with every message the MIDI system took since
+  // its last call, in the order taken; the program keeps its take this way.
+  void setSentListener(std::function<void(const Sent&)> listener);
+  // On the caller's thread.
+  void reportSent();
+  // The number of the last openPort(), counted from 1; 0 before the first.
+  std::uint64_t lastOpen() const { return lastOpen_; }
 
 private:
   void send(int status, int channel, int data1, int data2);
 
   std::unique_ptr<MidiSender> sender_;
   bool open_ = false;
-  std::function<void(const std::array<unsigned char, 3>&)> sentListener_;
+  std::uint64_t lastOpen_ = 0;
+  std::function<void(const Sent&)> sentListener_;
 };

@@ -1,6 +1,6 @@
 // The take saved beside each picture: read back with midicsv, every file holds what the JACK
-// receiver got during its take, on one track per port named after it, at the times the hooks
-// handed the messages on; a note held across Return ends in one file and starts the next.
+// receiver got during its take, on one track per port named after it, at the times the MIDI
+// system took them; a note held across Return ends in one file and starts the next.
 #include <unistd.h>
 
 #include <chrono>
@@ -40,7 +40,8 @@ struct TakeCase {
   std::vector<ExpectedFile> files;
 };
 
-// A message as the receiver got it, with the times the hook that sent it began and ended.
+// A message as the receiver got it, with the times the hook that sent it began and the message
+// arrived.
 struct Sent {
   std::vector<int> midi;
   Clock::time_point from, to;
@@ -79,10 +80,11 @@ protected:
         app->keyPressed(OF_KEY_RETURN);
         break;
     }
-    const Clock::time_point to = Clock::now();
     const Midi midi = step.sends ? takeMidi(step.sends) : Midi{};
+    // Taken by the MIDI system after the hook began and before it arrived.
+    const Clock::time_point arrived = Clock::now();
     ASSERT_EQ(midi.size(), step.sends) << "step " << static_cast<int>(step.act);
-    for (const auto& m : midi) sent.push_back({m, from, to});
+    for (const auto& m : midi) sent.push_back({m, from, arrived});
     if (step.act == Act::Return || step.act == Act::FailingReturn) {
       app->snapshots.waitIdle();
       app->update();

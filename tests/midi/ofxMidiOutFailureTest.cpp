@@ -109,26 +109,25 @@ TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   EXPECT_LE(err.size(), 4u) << captured;
 }
 
-TEST_F(MidiOutTest, AFloodIsDroppedWithFewLines) {
+// A flood of one controller faster than JACK takes it: the values that waited give way to newer
+// ones, nothing is told, and the last value is the last to arrive.
+TEST_F(MidiOutTest, AFloodLeavesItsLatestValueWithoutALine) {
   openReceiverPort(0);
   constexpr int kSent = 200000;
 
   testing::internal::CaptureStderr();
   for (int i = 0; i < kSent; ++i) out_->sendControlChange(1, 1, i & 0x7F);
+  out_->sendControlChange(1, 1, 5);
   out_.reset();
-  const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-  ASSERT_GE(err.size(), 1u) << "a flood faster than JACK drains it must drop";
-  EXPECT_LE(err.size(), 5u);
-  for (const std::string& line : err) {
-    EXPECT_EQ(line, "[ error ] ofxMidiOut: couldn't send message: the MIDI output is not keeping up, dropping messages");
-  }
   const std::vector<ReceivedEvent> events = receiver_->events();
-  EXPECT_LT(events.size(), static_cast<std::size_t>(kSent));
-  EXPECT_GE(events.size(), 4000u) << "what was queued is delivered";
+  ASSERT_FALSE(events.empty());
+  EXPECT_LT(events.size(), static_cast<std::size_t>(kSent)) << "nothing waiting was replaced";
   for (const ReceivedEvent& e : events) {
     ASSERT_EQ(e.bytes.size(), 3u);
     ASSERT_EQ(e.bytes[0], 0xB0);
     ASSERT_EQ(e.bytes[1], 0x01) << "every message that arrives arrives whole";
   }
+  EXPECT_EQ(events.back().bytes, (Bytes{0xB0, 0x01, 5}));
 }

@@ -9,6 +9,21 @@ Bytes control(int value, int controller = 1) {
   return {0xB0, static_cast<unsigned char>(controller), static_cast<unsigned char>(value)};
 }
 
+// Message i of a long run of notes, which are never replaced however late they are: a
+// note-on, then its note-off, with bytes that differ from message to message.
+void sendNote(ofxMidiOut& out, int i) {
+  if (i % 2 == 0) {
+    out.sendNoteOn(1, (i / 2) & 0x7F, 1 + (i >> 8));
+  } else {
+    out.sendNoteOff(1, (i / 2) & 0x7F, 1 + (i >> 8));
+  }
+}
+
+Bytes note(int i) {
+  return {static_cast<unsigned char>(i % 2 == 0 ? 0x90 : 0x80), static_cast<unsigned char>((i / 2) & 0x7F),
+          static_cast<unsigned char>(1 + (i >> 8))};
+}
+
 }  // namespace
 
 TEST_F(MidiOutTest, MessagesArriveInOrderOnThePortOpenWhenTheyWereSent) {
@@ -42,16 +57,13 @@ TEST_F(MidiOutTest, DestructionDeliversWhatIsQueuedFirst) {
   openReceiverPort(0);
   // Far more than one JACK period's MIDI buffer holds, as after a stall or at the end of a
   // fast performance.
-  constexpr int kCount = 1000;
-  for (int i = 0; i < kCount; ++i) out_->sendControlChange(1, i >> 7, i & 0x7F);
+  constexpr int kCount = 4000;
+  for (int i = 0; i < kCount; ++i) sendNote(*out_, i);
   out_.reset();
 
   ASSERT_TRUE(receiver_->waitForEvents(kCount, 5s)) << receiver_->events().size() << " arrived";
   const std::vector<ReceivedEvent> events = receiver_->events();
-  for (int i = 0; i < kCount; ++i) {
-    ASSERT_EQ(events[i].bytes, (Bytes{0xB0, static_cast<unsigned char>(i >> 7), static_cast<unsigned char>(i & 0x7F)}))
-        << "message " << i;
-  }
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(events[i].bytes, note(i)) << "message " << i;
 }
 
 // Port queries and opens answer at once while thousands of messages still wait for delivery,
@@ -61,10 +73,9 @@ TEST_F(MidiOutTest, QueriesAndOpensGoAheadOfABacklog) {
   const unsigned int port1 = indexOf(1);
   const std::optional<int> count = out_->getNumOutPorts();
   ASSERT_TRUE(out_->openPort(port0));
-  // At most 32 messages a JACK cycle of 5.3 ms: over half a second to deliver, longer than a
-  // query waits for its answer.
-  constexpr int kBacklog = 4000;
-  for (int i = 0; i < kBacklog; ++i) out_->sendControlChange(1, i >> 7, i & 0x7F);
+  // Several JACK cycles' worth, sent faster than the sender hands them on.
+  constexpr int kBacklog = 20000;
+  for (int i = 0; i < kBacklog; ++i) sendNote(*out_, i);
 
   EXPECT_EQ(out_->getNumOutPorts(), count);
   EXPECT_EQ(out_->getOutPortName(port1), receiver_->portName(1));
@@ -75,7 +86,7 @@ TEST_F(MidiOutTest, QueriesAndOpensGoAheadOfABacklog) {
   const std::vector<ReceivedEvent> events = receiver_->events();
   for (int i = 0; i < kBacklog; ++i) {
     ASSERT_EQ(events[i].port, 0) << "message " << i;
-    ASSERT_EQ(events[i].bytes, control(i & 0x7F, i >> 7)) << "message " << i;
+    ASSERT_EQ(events[i].bytes, note(i)) << "message " << i;
   }
   EXPECT_EQ(events[kBacklog].port, 1);
   EXPECT_EQ(events[kBacklog].bytes, (Bytes{0x90, 60, 100}));

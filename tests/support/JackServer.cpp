@@ -68,7 +68,12 @@ JackServer::JackServer() : JackServer(uniqueName()) {}
 
 JackServer::JackServer(const std::string& name) : JackServer(name, JackServerKind::fromEnvironment()) {}
 
-JackServer::JackServer(const std::string& name, JackServerKind kind) : name_(name), kind_(kind) { start(); }
+JackServer::JackServer(const std::string& name, JackServerKind kind) : JackServer(name, kind, 256) {}
+
+JackServer::JackServer(const std::string& name, JackServerKind kind, int period)
+    : name_(name), kind_(kind), period_(std::to_string(period)) {
+  start();
+}
 
 void JackServer::start() {
   // Each failed probe while jackd starts would print five lines of libjack complaints.
@@ -78,7 +83,7 @@ void JackServer::start() {
   std::vector<const char*> args = {"jackd", "-n", name_.c_str()};
   if (kind_.synchronous) args.push_back("-S");
   args.push_back(kind_.realtime ? "--realtime" : "--no-realtime");
-  for (const char* option : {"-d", "dummy", "-r", "48000", "-p", "256"}) args.push_back(option);
+  for (const char* option : {"-d", "dummy", "-r", "48000", "-p", period_.c_str()}) args.push_back(option);
   args.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("couldn't fork to start jackd");

@@ -38,6 +38,8 @@ public:
   JackServer();  // named uniqueName(), of the kind MIDICANVAS_JACK_KIND names
   explicit JackServer(const std::string& name);
   JackServer(const std::string& name, JackServerKind kind);
+  // With `period` frames a cycle instead of 256.
+  JackServer(const std::string& name, JackServerKind kind, int period);
   ~JackServer();
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
@@ -67,6 +69,7 @@ private:
 
   std::string name_;
   JackServerKind kind_;
+  std::string period_;
   pid_t pid_ = -1;
   bool killed_ = false;
   bool paused_ = false;

@@ -1,0 +1,120 @@
+// A performer faster than the output: at JACK's common periods a fast drag never builds up a
+// backlog, its release ends the note at once after the last bend, and a note released while
+// the server stalls still ends once it runs again.
+#include <algorithm>
+#include <thread>
+
+#include "MidiFixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMoves = 16000;
+
+bool isNoteOff(const ReceivedEvent& e) { return (e.bytes[0] & 0xF0) == 0x80; }
+
+// Waits, a bounded time, until the receiver holds a note-off; the events it then holds.
+std::vector<ReceivedEvent> eventsUpToANoteOff(const JackReceiver& receiver, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    std::vector<ReceivedEvent> events = receiver.events();
+    if (std::any_of(events.begin(), events.end(), isNoteOff) || Clock::now() > deadline) return events;
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+std::size_t countNoteOffs(const std::vector<ReceivedEvent>& events) {
+  return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), isNoteOff));
+}
+
+class MidiFloodTest : public testing::TestWithParam<int> {
+protected:
+  void SetUp() override {
+    server_ = std::make_unique<JackServer>(JackServer::uniqueName(), JackServerKind::fromEnvironment(), GetParam());
+    server_->makeDefault();
+    receiver_ = std::make_unique<JackReceiver>(server_->name());
+    out_ = std::make_unique<ofxMidiOut>();
+    ASSERT_TRUE(out_->openPort(0));
+  }
+
+  void press() {
+    out_->sendPitchBend(1, 8192);
+    out_->sendControlChange(1, 1, 64);
+    out_->sendNoteOn(1, 60, 100);
+  }
+
+  std::unique_ptr<JackServer> server_;
+  std::unique_ptr<JackReceiver> receiver_;
+  std::unique_ptr<ofxMidiOut> out_;
+};
+
+}  // namespace
+
+TEST_P(MidiFloodTest, AFastDragThenAReleaseEndsTheNoteAtOnceAfterTheLastBend) {
+  testing::internal::CaptureStderr();
+  press();
+  // Every bend differs and rises, so that one arriving out of order shows.
+  for (int i = 0; i < kMoves; ++i) {
+    out_->sendPitchBend(1, i);
+    out_->sendControlChange(1, 1, i * 127 / kMoves);
+  }
+  const Clock::time_point released = Clock::now();
+  out_->sendNoteOff(1, 60, 100);
+
+  const std::vector<ReceivedEvent> events = eventsUpToANoteOff(*receiver_, 5s);
+  ASSERT_EQ(countNoteOffs(events), 1u) << events.size() << " arrived";
+  // Generous: this catches a backlog (seconds at this period before), not slowness.
+  EXPECT_LT(events.back().received - released, 1s) << "the note-off waited behind the drag";
+  EXPECT_FALSE(receiver_->waitForEvents(events.size() + 1, 300ms)) << "something arrived after the note-off";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  ASSERT_GE(events.size(), 6u);
+  EXPECT_EQ(events[0].bytes, (Bytes{0xE0, 0x00, 0x40}));
+  EXPECT_EQ(events[1].bytes, (Bytes{0xB0, 0x01, 64}));
+  EXPECT_EQ(events[2].bytes, (Bytes{0x90, 60, 100}));
+  const std::size_t last = events.size() - 1;
+  EXPECT_EQ(events[last].bytes, (Bytes{0x80, 60, 100}));
+  // The last two before the note-off are the final bend and modulation, in either order: a
+  // value that waited gives its place to the newest.
+  const int finalBend = kMoves - 1;
+  const Bytes bend{0xE0, finalBend & 0x7F, finalBend >> 7};
+  const Bytes modulation{0xB0, 0x01, finalBend * 127 / kMoves};
+  const std::vector<Bytes> lastTwo = {events[last - 2].bytes, events[last - 1].bytes};
+  EXPECT_TRUE(lastTwo == (std::vector<Bytes>{bend, modulation}) || lastTwo == (std::vector<Bytes>{modulation, bend}))
+      << hexBytes(lastTwo[0]) << ", " << hexBytes(lastTwo[1]);
+  int previous = -1;
+  for (std::size_t i = 3; i < last; ++i) {
+    const Bytes& m = events[i].bytes;
+    if (m[0] != 0xE0) continue;
+    const int value = m[1] | (m[2] << 7);
+    ASSERT_GT(value, previous) << "a bend arrived out of order, event " << i;
+    previous = value;
+  }
+}
+
+// The server stops (SIGSTOP) while a note sounds, for longer than the kit waits before it gives
+// the server up as stalled, and the note is released meanwhile: once the server runs again the
+// note ends, with nothing more sent.
+TEST_P(MidiFloodTest, ANoteReleasedDuringAStallEndsOnceTheServerRunsAgain) {
+  press();
+  ASSERT_TRUE(receiver_->waitForEvents(3, 5s));
+
+  testing::internal::CaptureStderr();
+  server_->pause();
+  // More than a cycle takes, so the output is still busy when the release comes.
+  for (int i = 0; i < 5000; ++i) out_->sendPitchBend(1, i);
+  out_->sendNoteOff(1, 60, 100);
+  std::this_thread::sleep_for(1500ms);
+  server_->resume();
+
+  const std::vector<ReceivedEvent> events = eventsUpToANoteOff(*receiver_, 5s);
+  EXPECT_EQ(countNoteOffs(events), 1u) << "the note hangs";
+  EXPECT_FALSE(receiver_->waitForEvents(events.size() + 1, 300ms)) << "something arrived after the note-off";
+  EXPECT_EQ(events.back().bytes, (Bytes{0x80, 60, 100}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[ error ] ofxMidiOut: couldn't send message: the JACK server has stalled\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Period, MidiFloodTest, testing::Values(1024, 2048),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
