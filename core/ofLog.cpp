@@ -76,10 +76,13 @@ public:
     return waitUntilWritten(target);
   }
 
+  // From here on a line logged on any thread waits for itself, as nothing else would.
   void endOfProgram() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
     flush();
-    std::lock_guard<std::mutex> lock(mutex_);
-    ending_ = true;
   }
 
 private:
