@@ -16,11 +16,11 @@ WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 
 log() { printf 'midicanvas: %s\n' "$*" >&2; }
 
 # Whether this user may run commands as root through sudo: it needs no password now, or the
-# user is in a group that Debian's sudoers lets in (sudo would ask for the password).
+# user is in the group sudo, which Debian's sudoers lets in (sudo then asks for the password).
 can_sudo() {
   command -v sudo >/dev/null 2>&1 || return 1
   sudo -n true 2>/dev/null && return 0
-  id -nG | tr ' ' '\n' | grep -qxE 'sudo|admin|wheel'
+  id -nG | tr ' ' '\n' | grep -qx sudo
 }
 
 # Installs the Debian packages that are missing; does nothing when all are there. A user who
