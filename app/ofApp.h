@@ -41,7 +41,10 @@ public:
   // Snapshot (snapshot.cpp)
   void prepareSnapshots();
   size_t canvasBytes() const;
+  // Saves and clears the canvas and the take, or, while too many saves are in flight, says so
+  // and keeps both.
   void saveSnapshot();
+  static constexpr const char* kTooManySaves = "> IMAGE NOT SAVED : TOO MANY SAVES IN PROGRESS";
   void reportFinishedSnapshots();
 
   // MIDI performance (performance.cpp)

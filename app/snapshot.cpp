@@ -15,16 +15,23 @@ size_t ofApp::canvasBytes() const {
 }
 
 void ofApp::saveSnapshot() {
+  selectMode = 0;
+  const int width = static_cast<int>(canvas.getWidth());
+  const int height = static_cast<int>(canvas.getHeight());
+  // Return held down repeats faster than large pictures are encoded. A Return past the bound
+  // saves nothing and so clears nothing: the canvas and the take wait for the next one.
+  if (!snapshots.hasRoomFor(width, height)) {
+    showStatus(kTooManySaves);
+    return;
+  }
   // The picture takes its place among the saves now; its pixels go from the read-back
   // straight to the encoder, and the clear below is drawn after them.
   const ofSnapshotQueue::Ticket ticket =
-      snapshots.reserve(static_cast<int>(canvas.getWidth()), static_cast<int>(canvas.getHeight()),
-                        std::time(nullptr), ofToDataPath(""), finishTake());
+      snapshots.reserve(width, height, std::time(nullptr), ofToDataPath(""), finishTake());
   canvas.readPixelsBGRA(snapshots.takeBuffer(canvasBytes()), [this, ticket](std::vector<unsigned char> pixels) {
     snapshots.fill(ticket, std::move(pixels));
   });
   clearCanvas();
-  selectMode = 0;
 }
 
 void ofApp::reportFinishedSnapshots() {

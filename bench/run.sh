@@ -3,8 +3,8 @@
 # MIDI latency and loss, PNG encoding against FreeImage, the Return frame, start-up time and
 # memory at 1920x1080 and 3840x2160; then the tables of the input-to-MIDI latency benchmark
 # (bench/latency/run.sh) and of the flood benchmark (bench/flood/run.sh), which measure on
-# servers of their own. Each size runs in a virtual X
-# server of its own.
+# servers of their own, and memory with Return held down (bench/snapshot/return-held.sh). Each
+# size runs in a virtual X server of its own.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
 
@@ -72,6 +72,9 @@ for size in 1920x1080 3840x2160; do
   kill "${CLEANUP_PIDS[-1]}" 2>/dev/null || true
 done
 
+log "Return held down at 3840x2160"
+"$ROOT/bench/snapshot/return-held.sh" "$bin" "" 3 3840x2160 >"$out/return-held.txt"
+
 field() { awk -v k="$2" '{for (i = 1; i < NF; i++) if ($i == k) {print $(i + 1); exit}}' "$1"; }
 hook() { grep "$2" "$out/app-$1.txt" | sed -E 's/.*p50 +(-?[0-9.]+) (us|ms) +p95 +(-?[0-9.]+).*/\1 \2 (p95 \3)/'; }
 png() { grep "^$1 *$2" "$out/png.txt" | head -1 | awk '{printf "%s ms, %s bytes", $(NF-4), $(NF-2)}'; }
@@ -95,6 +98,8 @@ echo "| PNG encode, ours | $(png 1920x1080 'ours (') | $(png 3840x2160 'ours (')
 echo "| PNG save, FreeImage default | $(png 1920x1080 FreeImage) | $(png 3840x2160 FreeImage) | |"
 echo "| start-up to the first frame | $(field "$out/run-1920x1080.txt" startup_ms) ms | $(field "$out/run-3840x2160.txt" startup_ms) ms | |"
 echo "| peak memory (with a save in flight) | $(field "$out/run-1920x1080.txt" peak_rss_mib) MiB | $(field "$out/run-3840x2160.txt" peak_rss_mib) MiB | |"
+echo "| peak memory, Return held 6 s while drawing (median of 3) | | $(grep -o 'peak memory [0-9]* MiB' "$out/return-held.txt" | cut -d' ' -f3) MiB | bounded |"
+echo "| Escape after Return held 6 s, to the end of the program | | $(grep -o 'ended [0-9]* ms' "$out/return-held.txt" | cut -d' ' -f2) ms | a few seconds |"
 echo
 echo "MIDI kit (private JACK server, dummy driver, -p 256 at 48 kHz):"
 sed 's/^/  /' "$out/midi.txt" | grep -E "send call|send to receiver"

@@ -2,6 +2,13 @@
 // Console logging: one line per message, "[level  ] module: message".
 // Threshold is notice. Verbose, notice and warning lines go to standard output,
 // error and fatal lines to standard error. Safe to call from any thread.
+//
+// Logging never waits for the console: a line goes into a bounded queue, and a writer thread
+// of its own writes the lines in the order they were logged, each flushed at once. A console
+// that does not read (a terminal paused with Ctrl+S, a pipe nobody reads) fills the queue;
+// the lines past its bound are counted, and where they would have been the writer says
+// "[warning] N log lines lost: the console is not reading". When the program ends, what is
+// queued is written, waiting at most a second for a console that does not read.
 #include <sstream>
 #include <string>
 
@@ -18,6 +25,11 @@ enum ofLogLevel {
 std::string ofFormatLogLine(ofLogLevel level, const std::string& module, const std::string& message);
 
 void ofLog(ofLogLevel level, const std::string& module, const std::string& message);
+
+// Waits until every line logged before the call has been written: true when they were, false
+// when the console took none of them for a second. For tests that read the console, and the
+// end of the program.
+bool ofFlushLog();
 
 // Collects `<<` pieces and logs them as one line when it goes out of scope.
 class ofLogStream {

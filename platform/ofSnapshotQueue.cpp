@@ -44,9 +44,14 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
   return result;
 }
 
+size_t pixelBytesOf(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
 }  // namespace
 
-ofSnapshotQueue::ofSnapshotQueue() = default;
+ofSnapshotQueue::ofSnapshotQueue(size_t pixelBytesInFlight) : pixelBytesLimit_(pixelBytesInFlight) {}
 
 ofSnapshotQueue::~ofSnapshotQueue() {
   {
@@ -76,11 +81,17 @@ void ofSnapshotQueue::submit(std::vector<unsigned char> bgra, int width, int hei
   fill(reserve(width, height, when, std::move(folder)), std::move(bgra));
 }
 
+bool ofSnapshotQueue::hasRoomFor(int width, int height) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pixelBytesInFlight_ == 0 || pixelBytesInFlight_ + pixelBytesOf(width, height) <= pixelBytesLimit_;
+}
+
 ofSnapshotQueue::Ticket ofSnapshotQueue::reserve(int width, int height, std::time_t when, std::string folder,
                                                  ofSnapshotCompanion companion) {
   std::lock_guard<std::mutex> lock(mutex_);
   startWorkerLocked();
   const Ticket ticket = ++lastTicket_;
+  pixelBytesInFlight_ += pixelBytesOf(width, height);
   pending_.push_back(Job{false, ticket, false, {}, width, height, when, std::move(folder), std::move(companion)});
   return ticket;
 }
@@ -110,10 +121,15 @@ void ofSnapshotQueue::saveReadyInThisThreadLocked(std::unique_lock<std::mutex>& 
     lock.unlock();
     ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder, job.companion);
     lock.lock();
-    if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
-    finished_.push_back(std::move(result));
+    finishLocked(job, std::move(result));
   }
   if (pending_.empty()) allDone_.notify_all();
+}
+
+void ofSnapshotQueue::finishLocked(Job& job, ofSnapshotResult result) {
+  pixelBytesInFlight_ -= pixelBytesOf(job.width, job.height);
+  if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
+  finished_.push_back(std::move(result));
 }
 
 bool ofSnapshotQueue::frontReadyLocked() const {
@@ -180,8 +196,7 @@ void ofSnapshotQueue::work() {
     } else {
       ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder, job.companion);
       lock.lock();
-      if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
-      finished_.push_back(std::move(result));
+      finishLocked(job, std::move(result));
     }
     saving_ = false;
     if (pending_.empty()) allDone_.notify_all();

@@ -35,7 +35,12 @@ class ofSnapshotQueue {
 public:
   using Ticket = std::uint64_t;
 
-  ofSnapshotQueue();
+  // The pixels of the saves reserved and not yet finished are bounded, so that a held key
+  // cannot fill the memory with pictures waiting for the encoder: three canvases of 3840x2160
+  // (about 100 MB), whatever the canvas's size.
+  static constexpr size_t kPixelBytesInFlight = size_t{3} * 3840 * 2160 * 4;
+
+  explicit ofSnapshotQueue(size_t pixelBytesInFlight = kPixelBytesInFlight);
   // Waits for every save still reserved, queued or in flight: no picture is lost or half
   // written. A save that fails then, with nobody left to show it, is logged.
   ~ofSnapshotQueue();
@@ -47,6 +52,11 @@ public:
   // "IMG %Y-%m-%d %H-%M-%S.png" from the local time `when`, or with " 2", " 3", ... before
   // ".png" when that name exists.
   void submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when, std::string folder);
+
+  // Whether a picture of width x height still fits beside the saves in flight; one picture
+  // always fits when nothing is in flight. Only asked, never enforced: a caller that reserves
+  // anyway is saved as usual.
+  bool hasRoomFor(int width, int height) const;
 
   // The same in two steps, for pixels that arrive later from another thread: reserve() takes
   // the picture's place in the order at once, fill() brings its pixels (from any thread).
@@ -88,13 +98,16 @@ private:
   bool startWorkerLocked();
   bool frontReadyLocked() const;
   void saveReadyInThisThreadLocked(std::unique_lock<std::mutex>& lock);
+  void finishLocked(Job& job, ofSnapshotResult result);
 
-  std::mutex mutex_;
+  const size_t pixelBytesLimit_;
+  mutable std::mutex mutex_;
   std::condition_variable jobArrived_;
   std::condition_variable allDone_;
   std::deque<Job> pending_;
   std::vector<ofSnapshotResult> finished_;
   std::vector<std::vector<unsigned char>> spares_;
+  size_t pixelBytesInFlight_ = 0;
   Ticket lastTicket_ = 0;
   bool saving_ = false;
   bool stopping_ = false;

@@ -15,16 +15,31 @@ WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 
 
 log() { printf 'midicanvas: %s\n' "$*" >&2; }
 
-# Installs the Debian packages that are missing; does nothing when all are there.
+# Whether this user may run commands as root through sudo: it needs no password now, or the
+# user is in the group sudo, which Debian's sudoers lets in (sudo then asks for the password).
+can_sudo() {
+  command -v sudo >/dev/null 2>&1 || return 1
+  sudo -n true 2>/dev/null && return 0
+  id -nG | tr ' ' '\n' | grep -qx sudo
+}
+
+# Installs the Debian packages that are missing; does nothing when all are there. A user who
+# is neither root nor may use sudo is told in one line what to install.
 ensure_packages() {
   local missing=() p
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  log "installing ${missing[*]}"
   local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! can_sudo; then
+      log "missing Debian packages; as root, run: apt-get install ${missing[*]}"
+      return 1
+    fi
+    sudo="sudo"
+  fi
+  log "installing ${missing[*]}"
   $sudo apt-get update -q >/dev/null
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 }

@@ -18,9 +18,24 @@ mkdir -p "$dir/apt/sources.list.d" "$dir/apt/lists/partial" "$dir/src"
 prefix="$dir/prefix"
 mingw=/usr/x86_64-w64-mingw32
 
-# A list of source packages of the machine's own suites, kept apart from the system's lists.
-touch "$dir/apt/sources.list"
-sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$dir/apt/sources.list.d/debian-src.sources"
+# A list of source packages of the machine's own suites, kept apart from the system's lists,
+# made from whichever form the machine lists them in: one-line entries (a Debian installed from
+# its installer has only /etc/apt/sources.list, its deb-src lines commented out) or deb822
+# stanzas (container images have /etc/apt/sources.list.d/debian.sources), in either place. The
+# installer's cdrom entry is no source of source packages.
+etc_apt=/etc/apt
+for list in "$etc_apt/sources.list" "$etc_apt"/sources.list.d/*.list; do
+  [ -f "$list" ] || continue
+  sed -nE '/cdrom:/d; s/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$list"
+done >"$dir/apt/sources.list"
+for stanzas in "$etc_apt"/sources.list.d/*.sources; do
+  [ -f "$stanzas" ] || continue
+  sed -E 's/^Types:.*/Types: deb-src/' "$stanzas" >"$dir/apt/sources.list.d/$(basename "$stanzas")"
+done
+if [ ! -s "$dir/apt/sources.list" ] && [ -z "$(ls "$dir/apt/sources.list.d")" ]; then
+  log "no Debian package sources in $etc_apt/sources.list or $etc_apt/sources.list.d"
+  exit 1
+fi
 apt_own=(-q -o "Dir::Etc::SourceParts=$dir/apt/sources.list.d" -o "Dir::Etc::SourceList=$dir/apt/sources.list"
          -o "Dir::State::Lists=$dir/apt/lists")
 apt-get "${apt_own[@]}" update >"$dir/apt.log" 2>&1 || { tail -n 20 "$dir/apt.log" >&2; exit 1; }

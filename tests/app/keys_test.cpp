@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CapturedLog.h"
 #include "app_fixture.h"
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(AppTest, ReturnEndsTheMode) {
 TEST_F(AppTest, OtherKeysAreLoggedOnStandardOutput) {
   testing::internal::CaptureStdout();
   for (int key : {97, 0, 27, 1, 0xE60, 0xE00C, 57348, 127, 9, 53}) app->keyPressed(key);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout(),
             "[notice ] key 97\n[notice ] key 0\n[notice ] key 27\n[notice ] key 1\n[notice ] key 3680\n"
             "[notice ] key 57356\n[notice ] key 57348\n[notice ] key 127\n[notice ] key 9\n[notice ] key 53\n");
   EXPECT_EQ(app->statusText, "> STARTING") << "no status text for them";
@@ -141,7 +142,7 @@ TEST_F(AppTest, NoPortsAtAll) {
   testing::internal::CaptureStderr();
   app = std::make_unique<ofApp>();
   app->setup();
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = capturedStderr();
   EXPECT_NE(log.find("[ error ] ofxMidiOut: couldn't open port 1: "), std::string::npos) << log;
   app->keyPressed(OF_KEY_F2);
   EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : ");

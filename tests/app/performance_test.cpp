@@ -11,6 +11,7 @@
 #include <thread>
 #include <tuple>
 
+#include "CapturedLog.h"
 #include "JackServer.h"
 #include "app_fixture.h"
 #include "ofInput.h"
@@ -264,7 +265,7 @@ TEST_F(OwnServer, AfterTheServerRestartsF2FindsItAndTheNextNotePlaysThere) {
   app->mousePressed(0, 0, 0);
   app->mouseReleased(0, 0, 0);
   EXPECT_EQ(takeMidi(4), kTapOnPort0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(capturedStderr(),
             "[ error ] ofxMidiOut: couldn't send message: the JACK server has stopped\n")
       << "the note-off of the note whose server died";
 }

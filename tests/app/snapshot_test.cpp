@@ -120,6 +120,38 @@ TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
   fs::remove(folder.substr(0, folder.size() - 1));
 }
 
+TEST_F(Snapshot, AReturnPastTheBoundOfSavesInFlightKeepsTheCanvasAndTheTake) {
+  // A save in flight that fills the bound on its own, held by the test: its pixels never come
+  // until the test brings them.
+  const ofSnapshotQueue::Ticket held =
+      app->snapshots.reserve(static_cast<int>(ofSnapshotQueue::kPixelBytesInFlight / 4), 1, 0, folder);
+  drawStrokes();
+  const PixelGrid drawn(app->canvas);
+  app->keyPressed(OF_KEY_F3);
+  app->keyPressed(OF_KEY_RETURN);
+  EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : TOO MANY SAVES IN PROGRESS");
+  EXPECT_EQ(app->selectMode, 0);
+  EXPECT_EQ(PixelGrid(app->canvas).countInk(), drawn.countInk()) << "nothing cleared";
+
+  app->snapshots.fill(held, {});
+  app->snapshots.waitIdle();
+  EXPECT_EQ(app->snapshots.takeFinished().size(), 1u) << "the test's own save, failed for want of pixels";
+  EXPECT_TRUE(pictures(folder).empty());
+
+  app->keyPressed(OF_KEY_RETURN);
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << app->statusText;
+  const auto files = pictures(folder);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(fs::exists(folder + files[0].substr(0, 23) + ".mid")) << "the take was kept for this save";
+  const DecodedPng png = decodePng(folder + files[0]);
+  ASSERT_TRUE(png.ok) << png.error;
+  int ink = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) ink += png.at(x, y) == Rgb{0, 0, 0} ? 1 : 0;
+  }
+  EXPECT_EQ(ink, drawn.countInk()) << "the strokes drawn before the refused Return are in the picture";
+}
+
 TEST_F(Snapshot, EndingTheProgramWaitsForSavesInFlight) {
   drawStrokes();
   app->keyPressed(OF_KEY_RETURN);

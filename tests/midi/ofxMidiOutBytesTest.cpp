@@ -1,6 +1,7 @@
 // The bytes that reach a real receiver for each kind of message.
 #include <functional>
 
+#include "CapturedLog.h"
 #include "MidiFixture.h"
 
 namespace {
@@ -52,6 +53,6 @@ TEST_F(MidiOutTest, NothingIsSentOrReportedWithoutAnOpenPort) {
   out_->sendControlChange(1, 1, 63);
   out_->closePort();
   EXPECT_FALSE(receiver_->waitForEvents(1, 300ms));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(capturedStderr(), "");
   EXPECT_FALSE(out_->isOpen());
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "CapturedLog.h"
 #include "MidiFixture.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(NoMidiSystemTest, NoPortsOneLineForTheOpenAndSilentDrops) {
     out.sendNoteOff(1, 60, 100);
     out.closePort();
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(capturedStderr(),
             "[ error ] ofxMidiOut: couldn't open port 1: no MIDI output system is available\n");
 }
 
@@ -62,7 +63,7 @@ TEST_F(NoMidiSystemTest, AServerStartedLaterIsFoundAtTheNextOpen) {
   ofxMidiOut out;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(out.openPort(0));
-  testing::internal::GetCapturedStderr();
+  capturedStderr();
   JackServer server(std::getenv("JACK_DEFAULT_SERVER"));
   JackReceiver receiver(server.name());
   EXPECT_EQ(out.getNumOutPorts(), 2);
@@ -100,7 +101,7 @@ TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   out.reset();
   EXPECT_LT(Clock::now() - destroyStart, kDestructionBound);
 
-  const std::string captured = testing::internal::GetCapturedStderr();
+  const std::string captured = capturedStderr();
   const std::vector<std::string> err = lines(captured);
   expectAllKitErrors(err);
   EXPECT_EQ(countContaining(err, "couldn't open port 0: no MIDI output system is available"), 1u) << captured;
@@ -119,7 +120,7 @@ TEST_F(MidiOutTest, AFloodLeavesItsLatestValueWithoutALine) {
   for (int i = 0; i < kSent; ++i) out_->sendControlChange(1, 1, i & 0x7F);
   out_->sendControlChange(1, 1, 5);
   out_.reset();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(capturedStderr(), "");
 
   const std::vector<ReceivedEvent> events = receiver_->events();
   ASSERT_FALSE(events.empty());

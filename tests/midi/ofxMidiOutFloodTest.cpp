@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "CapturedLog.h"
 #include "MidiFixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_P(MidiFloodTest, AFastDragThenAReleaseEndsTheNoteAtOnceAfterTheLastBend) {
   // Generous: this catches a backlog (seconds at this period before), not slowness.
   EXPECT_LT(events.back().received - released, 1s) << "the note-off waited behind the drag";
   EXPECT_FALSE(receiver_->waitForEvents(events.size() + 1, 300ms)) << "something arrived after the note-off";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(capturedStderr(), "");
 
   ASSERT_GE(events.size(), 6u);
   EXPECT_EQ(events[0].bytes, (Bytes{0xE0, 0x00, 0x40}));
@@ -112,7 +113,7 @@ TEST_P(MidiFloodTest, ANoteReleasedDuringAStallEndsOnceTheServerRunsAgain) {
   EXPECT_EQ(countNoteOffs(events), 1u) << "the note hangs";
   EXPECT_FALSE(receiver_->waitForEvents(events.size() + 1, 300ms)) << "something arrived after the note-off";
   EXPECT_EQ(events.back().bytes, (Bytes{0x80, 60, 100}));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(capturedStderr(),
             "[ error ] ofxMidiOut: couldn't send message: the JACK server has stalled\n");
 }
 

@@ -1,4 +1,5 @@
 // Port listing, opening by index, and the failure line of an open.
+#include "CapturedLog.h"
 #include "MidiFixture.h"
 
 TEST_F(MidiOutTest, ListsTheReceiverPortsInRegistrationOrder) {
@@ -21,7 +22,7 @@ TEST_F(MidiOutTest, OpeningAPortReachesThatReceiverPortSilently) {
     EXPECT_EQ(events[0].port, port);
     EXPECT_EQ(events[0].bytes, (Bytes{0x90, static_cast<unsigned char>(60 + port), 100}));
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(capturedStderr(), "");
 }
 
 TEST_F(MidiOutTest, OpeningAMissingPortFailsWithOneLineAndLeavesNoPortOpen) {
@@ -30,7 +31,7 @@ TEST_F(MidiOutTest, OpeningAMissingPortFailsWithOneLineAndLeavesNoPortOpen) {
 
   testing::internal::CaptureStderr();
   EXPECT_FALSE(out_->openPort(static_cast<unsigned int>(count)));
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = capturedStderr();
 
   EXPECT_EQ(err, "[ error ] ofxMidiOut: couldn't open port " + std::to_string(count) +
                      ": no such port, there are " + std::to_string(count) + " output ports\n");

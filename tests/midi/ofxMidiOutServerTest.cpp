@@ -3,6 +3,7 @@
 #include <functional>
 #include <thread>
 
+#include "CapturedLog.h"
 #include "MidiFixture.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_P(MidiServerRestartTest, TheNextCountLooksForTheServerAgain) {
     EXPECT_FALSE(out.openPort(0));
   }
 
-  std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+  std::vector<std::string> err = lines(capturedStderr());
   std::vector<std::string> expected = {"[ error ] ofxMidiOut: couldn't send message: the JACK server has stopped"};
   if (!GetParam().sameName) {
     expected.push_back("[ error ] ofxMidiOut: couldn't open port 0: no MIDI output system is available");
@@ -120,7 +121,7 @@ TEST(MidiServerStallTest, MessagesAreDroppedWithOneLineUntilItRunsAgain) {
     return false;
   })) << "nothing arrives after the server runs again";
 
-  const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+  const std::vector<std::string> err = lines(capturedStderr());
   int stalled = 0;
   for (const std::string& line : err) {
     if (line == "[ error ] ofxMidiOut: couldn't send message: the JACK server has stalled") {
@@ -158,7 +159,7 @@ TEST_P(MidiServerKindTest, ANonRealtimeServerIsWarnedOfOnce) {
     EXPECT_TRUE(out.openPort(1));
     EXPECT_EQ(out.getNumOutPorts(), 2);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), GetParam().output);
+  EXPECT_EQ(capturedStdout(), GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
