@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "ofLog.h"
 #include "ofTemporaryFiles.h"
 
 namespace {
@@ -24,8 +25,7 @@ std::atomic<bool> ending{false};
 }
 
 [[noreturn]] void exitNow() {
-  std::fflush(stdout);
-  std::fflush(stderr);
+  ofFlushLog();
   // Not exit(): the render thread is stopped inside Xlib, and the program's statics (the window
   // and its render thread among them) cannot be taken down in order.
   _exit(1);

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -48,8 +47,7 @@ const char* signalName(int signal) {
   const int removed = ofRemoveTemporariesInFlight();
   ofLogError("ofSessionEnd") << signalName(signal) << " while ending: ending at once"
                              << (removed > 0 ? ", the saves in flight are lost" : "");
-  std::fflush(stdout);
-  std::fflush(stderr);
+  ofFlushLog();
   _exit(128 + signal);
 }
 

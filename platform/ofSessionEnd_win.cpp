@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 
 #include "ofLog.h"
@@ -69,8 +68,7 @@ LRESULT CALLBACK onWindowMessage(HWND window, UINT message, WPARAM wParam, LPARA
     // The session ends once this returns, and the loop would not get back to its end.
     if (endInPlace) endInPlace();
     ofSessionEnded();
-    std::fflush(stdout);
-    std::fflush(stderr);
+    ofFlushLog();
     ExitProcess(0);
   }
   return CallWindowProcW(glfwWindowProc, window, message, wParam, lParam);
@@ -80,8 +78,7 @@ void giveUp(const char* why, DWORD event) {
   const int removed = ofRemoveTemporariesInFlight();
   ofLogError("ofSessionEnd") << eventName(event) << why << ": ending at once"
                              << (removed > 0 ? ", the saves in flight are lost" : "");
-  std::fflush(stdout);
-  std::fflush(stderr);
+  ofFlushLog();
 }
 
 // Runs on a thread the system makes for each event.
