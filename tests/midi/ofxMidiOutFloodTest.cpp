@@ -103,8 +103,13 @@ TEST_P(MidiFloodTest, ANoteReleasedDuringAStallEndsOnceTheServerRunsAgain) {
 
   testing::internal::CaptureStderr();
   server_->pause();
-  // More than a cycle takes, so the output is still busy when the release comes.
+  // More than a cycle takes, so the output is still busy when the release comes: bends, which
+  // replace each other, and a value for every controller of the other channels, which replace
+  // none, so the kit has to wait for the stopped server whatever the cycle carried before.
   for (int i = 0; i < 5000; ++i) out_->sendPitchBend(1, i);
+  for (int channel = 2; channel <= 16; ++channel) {
+    for (int controller = 0; controller < 128; ++controller) out_->sendControlChange(channel, controller, 1);
+  }
   out_->sendNoteOff(1, 60, 100);
   std::this_thread::sleep_for(1500ms);
   server_->resume();
