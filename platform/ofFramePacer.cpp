@@ -1,0 +1,50 @@
+#include "ofFramePacer.h"
+
+#include <thread>
+
+namespace {
+
+// Swaps timed before deciding, and how many of them must return quickly for a swap that does
+// not wait. A swap that waits returns within a third of a refresh only when the frame happened
+// to end just before the display's refresh: rarely six times out of eight.
+constexpr int kMeasuredSwaps = 8;
+constexpr int kQuickSwapsForUnpaced = 6;
+
+class SteadyClock : public ofFrameClock {
+public:
+  Time now() override { return std::chrono::steady_clock::now(); }
+  void sleepUntil(Time time) override { std::this_thread::sleep_until(time); }
+};
+
+}  // namespace
+
+ofFrameClock& ofFrameClock::steady() {
+  static SteadyClock clock;
+  return clock;
+}
+
+void ofFramePacer::swapEnded(ofFrameClock::Time started) {
+  swappedThisFrame_ = true;
+  if (kind_ != SwapKind::Measuring) return;
+  if ((clock_.now() - started) * 3 < interval_) ++quickSwaps_;
+  if (++swapsMeasured_ == kMeasuredSwaps) {
+    kind_ = quickSwaps_ >= kQuickSwapsForUnpaced ? SwapKind::Unpaced : SwapKind::Paced;
+  }
+}
+
+void ofFramePacer::endFrame() {
+  const ofFrameClock::Time now = clock_.now();
+  if (!started_) {
+    started_ = true;
+    frameStart_ = now;
+  }
+  // While the swap is still being measured, a swap is left to pace itself: waiting on top of
+  // a swap that waits would make it miss the display's refresh and spoil the measurement.
+  const bool swapWaited = swappedThisFrame_ && kind_ != SwapKind::Unpaced;
+  swappedThisFrame_ = false;
+  ofFrameClock::Time next = swapWaited ? now : frameStart_ + interval_;
+  // A frame that took longer than a refresh is followed at once, without catching up.
+  if (next < now) next = now;
+  if (next > now) clock_.sleepUntil(next);
+  frameStart_ = next;
+}
