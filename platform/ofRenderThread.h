@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ofDrawCommands.h"
+#include "ofPresentCounts.h"
 
 class ofRenderContext;
 
@@ -55,13 +56,7 @@ public:
   // whole window, whatever it changes.
   void presentAgain() { presentAgain_.store(true, std::memory_order_relaxed); }
 
-  // Frames presented so far, whole and as a changed rectangle; frames that changed nothing
-  // present nothing.
-  struct PresentCounts {
-    unsigned long whole = 0;
-    unsigned long regions = 0;
-  };
-  PresentCounts presentCounts() const {
+  ofPresentCounts presentCounts() const {
     return {wholePresents_.load(std::memory_order_relaxed), regionPresents_.load(std::memory_order_relaxed)};
   }
   // Replays what is still queued, deletes the GL objects, releases the context and ends the

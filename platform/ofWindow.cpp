@@ -203,6 +203,8 @@ void ofCloseWindow() {
 
 int ofGetWidth() { return state.width; }
 
+ofPresentCounts ofGetPresentCounts() { return state.renderer.presentCounts(); }
+
 int ofGetHeight() { return state.height; }
 
 void ofPrepareFrame() {
