@@ -2,6 +2,11 @@
 
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <mmsystem.h>
+#endif
+
 namespace {
 
 // Swaps timed before deciding, and how many of them must return quickly for a swap that does
@@ -12,6 +17,12 @@ constexpr int kQuickSwapsForUnpaced = 6;
 
 class SteadyClock : public ofFrameClock {
 public:
+#ifdef _WIN32
+  // Windows wakes sleeping threads at its timer's rate, 64 times a second unless asked for
+  // more: a wait for the next refresh would last up to two refreshes.
+  SteadyClock() { timeBeginPeriod(1); }
+  ~SteadyClock() override { timeEndPeriod(1); }
+#endif
   Time now() override { return std::chrono::steady_clock::now(); }
   void sleepUntil(Time time) override { std::this_thread::sleep_until(time); }
 };
