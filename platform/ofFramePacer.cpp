@@ -9,9 +9,9 @@
 
 namespace {
 
-// Swaps timed before deciding, and how many of them must return quickly for a swap that does
-// not wait. A swap that waits returns within a third of a refresh only when the frame happened
-// to end just before the display's refresh: rarely six times out of eight.
+// Swaps timed before deciding, and how many of the latest of them must return quickly for a
+// swap that does not wait. A swap that waits returns within a third of a refresh only when the
+// frame happened to end just before the display's refresh: rarely six times out of eight.
 constexpr int kMeasuredSwaps = 8;
 constexpr int kQuickSwapsForUnpaced = 6;
 
@@ -36,11 +36,17 @@ ofFrameClock& ofFrameClock::steady() {
 
 void ofFramePacer::swapEnded(ofFrameClock::Time started) {
   swappedThisFrame_ = true;
-  if (kind_ != SwapKind::Measuring) return;
-  if ((clock_.now() - started) * 3 < interval_) ++quickSwaps_;
-  if (++swapsMeasured_ == kMeasuredSwaps) {
-    kind_ = quickSwaps_ >= kQuickSwapsForUnpaced ? SwapKind::Unpaced : SwapKind::Paced;
-  }
+  if (kind_ == SwapKind::Unpaced) return;
+  // The swaps go on being measured while they are taken to wait: a busy machine can slow the
+  // first swaps of a large window (the mapping, a copy through a loaded X server) past the
+  // third of a refresh, and the verdict then follows the swaps that come after.
+  const bool quick = (clock_.now() - started) * 3 < interval_;
+  recentQuickSwaps_ = static_cast<unsigned>((recentQuickSwaps_ << 1) | (quick ? 1u : 0u)) & ((1u << kMeasuredSwaps) - 1);
+  if (swapsMeasured_ < kMeasuredSwaps) ++swapsMeasured_;
+  if (swapsMeasured_ < kMeasuredSwaps) return;
+  int quickCount = 0;
+  for (unsigned bits = recentQuickSwaps_; bits; bits >>= 1) quickCount += static_cast<int>(bits & 1u);
+  kind_ = quickCount >= kQuickSwapsForUnpaced ? SwapKind::Unpaced : SwapKind::Paced;
 }
 
 void ofFramePacer::endFrame() {

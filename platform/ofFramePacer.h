@@ -5,8 +5,8 @@
 // Where the buffer swap waits for the display (vertical sync working), the swap paces and
 // nothing is added. Where it returns at once (vertical sync off or absent, a virtual X
 // server), the render thread waits out the rest of the refresh interval itself. Which of the
-// two holds is measured from the first swaps: a swap that waits for the display takes a good
-// part of a refresh, one that does not returns within a fraction of it, swap after swap. A
+// two holds is measured from the swaps: a swap that waits for the display takes a good part of
+// a refresh, one that does not returns within a fraction of it, swap after swap. A
 // frame that presents nothing has no swap to pace it and always waits out its interval.
 //
 // The clock is an interface, so the pacing can be played against a fake one.
@@ -54,7 +54,7 @@ private:
   std::chrono::nanoseconds interval_ = std::chrono::nanoseconds(1000000000 / 60);
   SwapKind kind_ = SwapKind::Measuring;
   int swapsMeasured_ = 0;
-  int quickSwaps_ = 0;
+  unsigned recentQuickSwaps_ = 0;  // a bit a swap, the latest lowest
   bool swappedThisFrame_ = false;
   bool started_ = false;
   ofFrameClock::Time frameStart_{};

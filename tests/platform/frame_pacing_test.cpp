@@ -112,6 +112,17 @@ TEST(FramePacing, TellsAWaitingSwapFromTheSwapsEvenWhenFramesTakeLongerThanARefr
   EXPECT_EQ(loop.pacer.swapKind(), ofFramePacer::SwapKind::Paced);
 }
 
+TEST(FramePacing, SlowFirstSwapsOfASwapThatReturnsAtOnceAreOutweighedByTheSwapsAfterThem) {
+  // A loaded machine: the first swaps of a large window take half a refresh.
+  Loop loop;
+  loop.run(kMeasuring, 2ms, [](Duration) { return kRefresh / 2; });
+  ASSERT_EQ(loop.pacer.swapKind(), ofFramePacer::SwapKind::Paced);
+  loop.run(6, 2ms, kSwapReturnsAtOnce);
+  EXPECT_EQ(loop.pacer.swapKind(), ofFramePacer::SwapKind::Unpaced);
+  const auto starts = loop.run(5, 2ms, kSwapReturnsAtOnce);
+  for (Duration period : periods(starts, 0)) EXPECT_EQ(period, kRefresh);
+}
+
 TEST(FramePacing, AFrameLongerThanARefreshIsFollowedAtOnceWithoutCatchingUp) {
   Loop loop;
   loop.run(kMeasuring, 2ms, kSwapReturnsAtOnce);
