@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints the figures of midicanvas in one table: pointer-hook costs,
 # MIDI latency and loss, PNG encoding against FreeImage, the Return frame, start-up time and
-# memory at 1920x1080 and 3840x2160; then the tables of the input-to-MIDI latency benchmark
-# (bench/latency/run.sh) and of the flood benchmark (bench/flood/run.sh), which measure on
-# servers of their own, and memory with Return held down (bench/snapshot/return-held.sh). Each
-# size runs in a virtual X server of its own.
+# memory at 1920x1080 and 3840x2160; then the tables of the frames benchmark
+# (bench/frames/run.sh), the input-to-MIDI latency benchmark (bench/latency/run.sh) and the
+# flood benchmark (bench/flood/run.sh), which measure on servers of their own, and memory with
+# Return held down (bench/snapshot/return-held.sh). Each size runs in a virtual X server of its own.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
 
@@ -45,6 +45,9 @@ start_and_measure() {
   rm -f "$bin"/data/IMG*.png
   echo "$size startup_ms $(( (end - start) / 1000000 )) peak_rss_mib $(( hwm / 1024 ))"
 }
+
+log "frames"
+"$ROOT/bench/frames/run.sh" "$ROOT/build-bench" >"$out/frames.txt" || log "the frames benchmark failed"
 
 log "input-to-MIDI latency"
 latency_status=0
@@ -107,6 +110,8 @@ echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), Mesa llvmpipe in Xvfb"
 echo
 [ -z "$windows_figures" ] || { echo "$windows_figures"; echo; }
+cat "$out/frames.txt"
+echo
 cat "$out/latency.txt"
 [ "$latency_status" -eq 0 ] || echo "The latency benchmark reported failed rounds (its log lines are above); its figures leave them out."
 echo

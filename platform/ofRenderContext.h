@@ -19,6 +19,15 @@ public:
   static std::unique_ptr<ofRenderContext> create(GLFWwindow* window, std::string& error);
 
   virtual ~ofRenderContext() = default;
-  // Paced by vertical sync where the display has it.
+  // Paced by vertical sync where the display has it. The back buffer's content is undefined
+  // afterwards.
   virtual void swapBuffers() = 0;
+  // Whether presentRegion can be used: a copy from the back buffer to the window that keeps
+  // the back buffer as it is, so that the next frame only redraws what changes.
+  virtual bool canPresentRegion() const { return false; }
+  // Copies the rectangle [left, right) x [bottom, top) of the back buffer, in rows counted
+  // from the window's bottom, to the window. Not paced.
+  virtual void presentRegion(int left, int bottom, int width, int height) {
+    (void)left, (void)bottom, (void)width, (void)height;
+  }
 };

@@ -34,6 +34,19 @@ public:
 
   void swapBuffers() override { glXSwapBuffers(display_, window_); }
 
+  bool canPresentRegion() const override { return copySubBuffer_ != nullptr; }
+  void presentRegion(int left, int bottom, int width, int height) override {
+    copySubBuffer_(display_, window_, left, bottom, width, height);
+  }
+
+  // Mesa's copy of a part of the back buffer: with a software renderer in a virtual X server
+  // the swap copies the whole window through the X server, this only the part that changed.
+  void findCopySubBuffer() {
+    if (!hasExtension(display_, DefaultScreen(display_), "GLX_MESA_copy_sub_buffer")) return;
+    copySubBuffer_ = reinterpret_cast<CopySubBuffer>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+  }
+
   void enableVerticalSync() {
     const int screen = DefaultScreen(display_);
     const auto address = [](const char* name) { return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)); };
@@ -47,9 +60,12 @@ public:
   }
 
 private:
+  using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+
   Display* display_;
   Window window_;
   GLXContext context_;
+  CopySubBuffer copySubBuffer_ = nullptr;
 };
 
 // A configuration that can draw into the window as GLFW made it: the window's own visual.
@@ -108,5 +124,6 @@ std::unique_ptr<ofRenderContext> ofRenderContext::create(GLFWwindow* glfwWindow,
   }
   auto made = std::make_unique<GlxContext>(display, window, context);
   made->enableVerticalSync();
+  made->findCopySubBuffer();
   return made;
 }

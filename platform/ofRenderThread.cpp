@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "ofFrameDamage.h"
+#include "ofFramePacer.h"
 #include "ofRenderContext.h"
 #include "ofReplayer.h"
 #include "ofThreadPriority.h"
@@ -10,6 +12,59 @@ namespace {
 
 // Lists kept for reuse, so recording rarely allocates.
 constexpr size_t kKeptLists = 4;
+
+// For a monitor that does not say.
+constexpr int kUsualRefreshRate = 60;
+
+// Replays frames and presents what they change, one frame a refresh.
+class FramePresenter {
+public:
+  FramePresenter(ofRenderContext& context, ofReplayer& replayer)
+      : context_(context), replayer_(replayer), pacer_(ofFrameClock::steady()) {}
+
+  void replayBetweenFrames(ofCommandList& commands) {
+    damage_.noteBetweenFrames(commands);
+    replayer_.replay(commands);
+  }
+
+  ofFramePlan::Kind replayFrame(ofCommandList& commands, int refreshRate, bool presentAgain) {
+    pacer_.setRefreshInterval(std::chrono::nanoseconds(1000000000) / (refreshRate > 0 ? refreshRate : kUsualRefreshRate));
+    if (presentAgain) damage_.forgetScreen();
+    // Once the swap is known not to wait for the display, a copy of the changed part paces no
+    // worse, and the back buffer then keeps the picture; what it held after the swaps is
+    // undefined, so the first copy is of a whole frame.
+    if (!copying_ && pacer_.swapKind() == ofFramePacer::SwapKind::Unpaced && context_.canPresentRegion()) {
+      copying_ = true;
+      damage_.forgetScreen();
+    }
+    ofFramePlan plan = damage_.planFrame(commands);
+    if (plan.kind == ofFramePlan::Region && !copying_) plan.kind = ofFramePlan::Whole;
+
+    ofWindowPass pass;
+    if (plan.kind == ofFramePlan::Unchanged) pass.kind = ofWindowPass::None;
+    if (plan.kind == ofFramePlan::Region) pass = {ofWindowPass::Clipped, plan.region, plan.height};
+    replayer_.replay(commands, pass);
+
+    if (plan.kind == ofFramePlan::Unchanged) return plan.kind;
+    if (copying_) {
+      const ofPixelRect& r = plan.region;
+      context_.presentRegion(r.left, plan.height - r.bottom, r.right - r.left, r.bottom - r.top);
+    } else {
+      replayer_.finish();
+      pacer_.swap([this] { context_.swapBuffers(); });
+    }
+    return plan.kind;
+  }
+
+  void endFrame() { pacer_.endFrame(); }
+
+private:
+  ofRenderContext& context_;
+  ofReplayer& replayer_;
+  ofFramePacer pacer_;
+  ofFrameDamage damage_;
+  bool copying_ = false;
+};
 
 }  // namespace
 
@@ -32,6 +87,7 @@ std::string ofRenderThread::start(ContextMaker makeContext, std::function<void()
     if (context) error = replayer.init();
     started.set_value(error);
     if (!error.empty()) return;
+    FramePresenter presenter(*context, replayer);
 
     for (;;) {
       Batch batch;
@@ -44,8 +100,14 @@ std::string ofRenderThread::start(ContextMaker makeContext, std::function<void()
         queue_.pop_front();
         replaying_ = true;
       }
-      replayer.replay(batch.commands);
-      if (batch.endsFrame) context->swapBuffers();
+      if (batch.endsFrame) {
+        const ofFramePlan::Kind presented = presenter.replayFrame(
+            batch.commands, refreshRate_.load(std::memory_order_relaxed), presentAgain_.exchange(false));
+        if (presented == ofFramePlan::Whole) wholePresents_.fetch_add(1, std::memory_order_relaxed);
+        if (presented == ofFramePlan::Region) regionPresents_.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        presenter.replayBetweenFrames(batch.commands);
+      }
       batch.commands.clear();
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -54,6 +116,9 @@ std::string ofRenderThread::start(ContextMaker makeContext, std::function<void()
         if (queue_.empty()) idle_.notify_all();
       }
       if (batch.endsFrame) {
+        // The event thread records the next frame at the start of the next refresh, with all
+        // the input that came until then.
+        presenter.endFrame();
         frameInFlight_.store(false, std::memory_order_release);
         if (frameShown) frameShown();
       }

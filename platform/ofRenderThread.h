@@ -1,9 +1,15 @@
 #pragma once
 // The render thread: it owns the GL context and replays recorded command lists (ofRecorder.h)
-// in the order they were submitted. A list that ends a frame is followed by the buffer swap,
-// which vertical sync paces; then the thread says the frame is shown, so the event thread can
-// record the next one. At most one frame is in flight, so drawing adds no latency of its own,
-// and the event thread never waits on the GPU.
+// in the order they were submitted. A list that ends a frame is presented, and the frame lasts
+// one display refresh (ofFramePacer.h); then the thread says the frame is shown, so the event
+// thread can record the next one. At most one frame is in flight, so drawing adds no latency
+// of its own, and the event thread never waits on the GPU.
+//
+// A frame costs what it changes (ofFrameDamage.h): one that equals the frame on the screen is
+// neither drawn nor presented; where the swap does not wait for the display and the context
+// can copy a part of the back buffer to the window, only the changed rectangle is redrawn and
+// copied, and the back buffer keeps the whole picture; otherwise the whole window is drawn and
+// swapped, as it always was where the display paces the swap.
 //
 // It runs below normal priority: a software renderer takes every core it can, and the threads
 // that carry input and MIDI must win against it.
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "ofDrawCommands.h"
+#include "ofPresentCounts.h"
 
 class ofRenderContext;
 
@@ -43,6 +50,15 @@ public:
   bool frameInFlight() const { return frameInFlight_.load(std::memory_order_acquire); }
   // Blocks until everything submitted has been replayed.
   void waitIdle();
+  // The refresh rate of the monitor the window is on; 0 when the monitor does not say.
+  void setRefreshRate(int hertz) { refreshRate_.store(hertz, std::memory_order_relaxed); }
+  // The window lost what it showed (another window uncovered it): the next frame presents the
+  // whole window, whatever it changes.
+  void presentAgain() { presentAgain_.store(true, std::memory_order_relaxed); }
+
+  ofPresentCounts presentCounts() const {
+    return {wholePresents_.load(std::memory_order_relaxed), regionPresents_.load(std::memory_order_relaxed)};
+  }
   // Replays what is still queued, deletes the GL objects, releases the context and ends the
   // thread. Safe to call more than once.
   void stop();
@@ -64,5 +80,9 @@ private:
   bool stopping_ = false;
   bool running_ = false;
   std::atomic<bool> frameInFlight_{false};
+  std::atomic<int> refreshRate_{0};
+  std::atomic<bool> presentAgain_{false};
+  std::atomic<unsigned long> wholePresents_{0};
+  std::atomic<unsigned long> regionPresents_{0};
   std::thread thread_;
 };

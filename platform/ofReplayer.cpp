@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <type_traits>
 
 #include "ofBitmapFontGlyphs.h"
 #include "ofLog.h"
@@ -12,6 +13,21 @@
 namespace {
 
 constexpr int kCircleCorners = 20;
+
+bool drawsOnWindow(const ofDrawCommand& command) {
+  return std::visit(
+      [](const auto& c) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, ofCommand::CreateTarget> ||
+                      std::is_same_v<std::decay_t<decltype(c)>, ofCommand::DeleteTarget> ||
+                      std::is_same_v<std::decay_t<decltype(c)>, ofCommand::ReadBack> ||
+                      std::is_same_v<std::decay_t<decltype(c)>, ofCommand::Stall>) {
+          return false;
+        } else {
+          return c.state.surface == 0;
+        }
+      },
+      command);
+}
 
 constexpr int kGlyphWidth = 8;
 constexpr int kCellHeight = 14;
@@ -69,10 +85,32 @@ std::string ofReplayer::init() {
   return "";
 }
 
-void ofReplayer::replay(ofCommandList& commands) {
+void ofReplayer::replay(ofCommandList& commands, const ofWindowPass& pass) {
+  pass_ = pass;
   for (ofDrawCommand& command : commands) {
+    if (pass_.kind == ofWindowPass::None && drawsOnWindow(command)) continue;
     std::visit([this](auto& c) { run(c); }, command);
   }
+  pass_ = {};
+  clipWindow(false);
+}
+
+void ofReplayer::finish() { glFinish(); }
+
+// The scissor cuts clears and drawing alike, and changes no pixel inside it: what is drawn
+// there is what an unclipped replay draws.
+void ofReplayer::clipWindow(bool clip) {
+  if (clip) {
+    const ofPixelRect& r = pass_.region;
+    glScissor(r.left, pass_.height - r.bottom, r.right - r.left, r.bottom - r.top);
+  }
+  if (clip == scissor_) return;
+  if (clip) {
+    glEnable(GL_SCISSOR_TEST);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  scissor_ = clip;
 }
 
 void ofReplayer::release() {
@@ -95,6 +133,7 @@ const ofReplayer::Target* ofReplayer::findTarget(unsigned int id) const {
 }
 
 bool ofReplayer::useSurface(unsigned int surface) {
+  clipWindow(surface == 0 && pass_.kind == ofWindowPass::Clipped);
   if (surface == boundSurface_) return true;
   GLuint framebuffer = 0;
   if (surface != 0) {

@@ -10,6 +10,19 @@
 #include <unordered_map>
 
 #include "ofDrawCommands.h"
+#include "ofFrameDamage.h"
+
+// How much of the window's drawing a replay does; drawing into render targets is always done.
+struct ofWindowPass {
+  enum Kind {
+    All,
+    None,     // the window keeps what it shows
+    Clipped,  // only the pixels inside `region` of a window `height` tall change
+  };
+  Kind kind = All;
+  ofPixelRect region;
+  int height = 0;
+};
 
 class ofReplayer {
 public:
@@ -17,7 +30,9 @@ public:
   // from. "" when the context can draw everything, else what it lacks.
   std::string init();
   // Runs the commands in order; what they carried (pixels, deliveries) is used up.
-  void replay(ofCommandList& commands);
+  void replay(ofCommandList& commands, const ofWindowPass& pass = {});
+  // Returns once everything replayed has been drawn.
+  void finish();
   // Deletes every GL object; the context must still be current.
   void release();
 
@@ -43,6 +58,7 @@ private:
 
   // False when the command's surface does not exist (a target that failed or was deleted).
   bool useSurface(unsigned int surface);
+  void clipWindow(bool clip);
   bool apply(const ofDrawState& state);
   const Target* findTarget(unsigned int id) const;
   unsigned int fontTexture();
@@ -52,4 +68,6 @@ private:
   ofView view_{-1, -1, false};
   float lineWidth_ = -1;
   unsigned int fontTexture_ = 0;
+  ofWindowPass pass_;
+  bool scissor_ = false;
 };

@@ -80,15 +80,42 @@ void onSize(GLFWwindow*, int width, int height) {
   state.height = height;
 }
 
+// The window system lost what the window showed (another window uncovered it).
+void onRefresh(GLFWwindow*) { state.renderer.presentAgain(); }
+
+// The refresh rate of the monitor that holds the window's centre, else of the primary one.
+int refreshRateOfWindowsMonitor() {
+  int x = 0, y = 0, w = 0, h = 0;
+  glfwGetWindowPos(state.window, &x, &y);
+  glfwGetWindowSize(state.window, &w, &h);
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  GLFWmonitor* chosen = glfwGetPrimaryMonitor();
+  for (int i = 0; i < count; ++i) {
+    int mx = 0, my = 0;
+    glfwGetMonitorPos(monitors[i], &mx, &my);
+    const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+    if (mode && x + w / 2 >= mx && x + w / 2 < mx + mode->width && y + h / 2 >= my && y + h / 2 < my + mode->height) {
+      chosen = monitors[i];
+    }
+  }
+  const GLFWvidmode* mode = chosen ? glfwGetVideoMode(chosen) : nullptr;
+  return mode ? mode->refreshRate : 0;
+}
+
 void showFullScreen() {
   glfwShowWindow(state.window);
-  if (state.mode != OF_FULLSCREEN) return;
+  if (state.mode != OF_FULLSCREEN) {
+    state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());
+    return;
+  }
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
   // Asking for the monitor's current mode makes GLFW place the window over the whole monitor
   // without switching the video mode.
   if (current) glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
   glfwFocusWindow(state.window);
+  state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());
 }
 
 // Sleeps until input arrives, the render thread has shown the frame in flight or a key's wait
@@ -164,6 +191,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetCursorPosCallback(state.window, onCursor);
   glfwSetWindowFocusCallback(state.window, onFocus);
   glfwSetWindowSizeCallback(state.window, onSize);
+  glfwSetWindowRefreshCallback(state.window, onRefresh);
   ofWatchWindowSessionEnd(state.window, endWithSession);
 }
 
@@ -215,6 +243,8 @@ void ofCloseWindow() {
 }
 
 int ofGetWidth() { return state.width; }
+
+ofPresentCounts ofGetPresentCounts() { return state.renderer.presentCounts(); }
 
 int ofGetHeight() { return state.height; }
 

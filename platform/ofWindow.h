@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ofBaseApp.h"
+#include "ofPresentCounts.h"
 
 enum ofWindowMode {
   OF_WINDOW,      // a hidden window of the requested size (tests); shown as it is
@@ -36,3 +37,6 @@ int ofGetHeight();
 // What the loop records before each draw hook: the window as the surface, a view of it with
 // one unit a pixel (origin top-left, y down), the window cleared to (60, 60, 60).
 void ofPrepareFrame();
+
+// The frames presented since the window was made; for tests and benchmarks.
+ofPresentCounts ofGetPresentCounts();

@@ -52,6 +52,8 @@ protected:
   std::string executableFolder() const { return scratch_ + "/bin"; }
   std::string dataFolder() const { return executableFolder() + "/data"; }
   int width() const { return display_->width(); }
+  // For other X clients the test starts on the program's display.
+  const std::string& displayName() const { return display_->name(); }
   int height() const { return display_->height(); }
 
   // xdotool with these arguments; a failure of xdotool fails the test.
