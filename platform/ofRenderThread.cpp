@@ -38,12 +38,6 @@ public:
       damage_.forgetScreen();
     }
     ofFramePlan plan = damage_.planFrame(commands);
-    // Until the swap has been measured, a frame that changes nothing is swapped whole as well:
-    // the verdict is then in while the program has just started, instead of being made on the
-    // frames of the performer's first stroke, which would each be drawn and copied whole.
-    if (plan.kind == ofFramePlan::Unchanged && pacer_.swapKind() == ofFramePacer::SwapKind::Measuring) {
-      plan.kind = ofFramePlan::Whole;
-    }
     if (plan.kind == ofFramePlan::Region && !copying_) plan.kind = ofFramePlan::Whole;
 
     ofWindowPass pass;
