@@ -1,15 +1,13 @@
 #pragma once
 // The take: every MIDI message the program sent since the last save, clear or start, with the
-// time it was handed to the sender and the port it went to, ready to become a Standard MIDI
-// File (one track per port).
+// time it was handed to the sender and the port it went to, recorded as MidiTakeFile.h lays it
+// out for its Standard MIDI File (one track per port).
 //
 // Recording never stalls: messages go into blocks of fixed size, so the take never moves what
 // it holds, and they go in as the file will hold them, so that saving even a long take is
 // little more than writing it. Its memory is bounded; once full it keeps what it has (the
 // start of the take) and refuses the rest until the next take. A take that starts while a
-// note is held opens with that note (its bend, controllers and note-on) at its start, and the
-// file of a take that ends while one is held ends that note at the take's end: no note hangs
-// in a file.
+// note is held opens with that note (its bend, controllers and note-on) at its start.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -17,44 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "MidiTakeFile.h"
 #include "MidiVoices.h"
-#include "ofByteSink.h"
-
-struct MidiTakeRecording {
-  using Clock = std::chrono::steady_clock;
-
-  // Messages of one port in time order, kept as a track of the take's file holds them (see
-  // MidiFileEvents::encoded), so that saving only copies them. Times are in ticks after the
-  // part's start.
-  struct Block {
-    std::uint32_t port;
-    std::uint32_t firstTick;
-    std::uint32_t lastTick;
-    MidiVoices before;  // what the part's file holds where the block begins
-    std::vector<unsigned char> events;
-  };
-  // The time from one save, clear or start to the next.
-  struct Part {
-    std::uint64_t sequence;  // parts that follow one another directly have consecutive numbers
-    Clock::time_point start;
-    Clock::time_point end;
-    std::vector<MidiPortMessage> opening;  // what was held at the start, sounded at the start
-    MidiVoices held;                       // what its file holds at its end: the opening, then the blocks
-    std::vector<Block> blocks;             // in time order
-  };
-
-  std::vector<std::string> ports;  // port names, by the numbers in the blocks
-  std::vector<Part> parts;         // in time order
-
-  bool empty() const;
-};
-
-// The take as a Standard MIDI File, written as it is made; nothing for an empty take. Parts
-// that follow one another directly play on without a break; between others every held note
-// ends and starts again.
-void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out);
-// The same file in memory.
-std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take);
 
 class MidiTake {
 public:

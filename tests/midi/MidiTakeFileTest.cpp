@@ -8,6 +8,7 @@
 
 #include "MidiCsv.h"
 #include "MidiTake.h"
+#include "MidiTakeFile.h"
 
 namespace {
 
