@@ -3,42 +3,29 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "MidiBackend.h"
 #include "MidiCoalescing.h"
+#include "MidiSendQueue.h"
 #include "ofLog.h"
 #include "ofThreadPriority.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Command = MidiSendQueue::Command;
+using Kind = MidiSendQueue::Kind;
 
 const char* const kModule = "ofxMidiOut";
 const char* const kNotResponding = "the MIDI output is not responding";
 
-// Far more than a healthy back end ever holds: a frame sends a handful of messages, and waiting
-// values are replaced rather than queued.
-constexpr std::size_t kQueueCapacity = 4096;
-// Long enough for a port open over JACK (a few server round trips), short enough that the
-// frame loop only stutters when the MIDI system hangs.
-constexpr auto kAnswerTimeout = std::chrono::milliseconds(500);
 // A full queue takes well under a second to deliver; closing the clients of a server that
 // died takes RtMidi a second.
 constexpr auto kDrainTimeout = std::chrono::milliseconds(2000);
 // A JACK cycle is 1 to 20 ms; this finds the next one promptly without spinning.
 constexpr auto kRetryInterval = std::chrono::microseconds(250);
-// The output is behind once it carries no more for now (a JACK cycle's share is used up), once
-// one send has taken this long (a send that blocks: a DIN wire, a full driver buffer), or once
-// this many messages wait (a stalled server); from then until nothing waits, waiting values are
-// replaced. A healthy output takes each message within microseconds of its hand-off: a frame's
-// few messages, and a burst of hundreds, go out as they were given.
-constexpr std::size_t kBehindMessages = 1024;
-constexpr auto kBehindSend = std::chrono::microseconds(500);
 // How often note-offs the output refused are tried again: soon after a stalled server runs
 // again, without keeping the thread busy while it stalls.
 constexpr auto kOwedRetryInterval = std::chrono::milliseconds(5);
@@ -51,66 +38,16 @@ bool endsSameNote(const MidiBytes& a, const MidiBytes& b) { return midiChannel(a
 bool waitsForOutput(MidiBackend::SendResult result) {
   return result == MidiBackend::SendResult::Later || result == MidiBackend::SendResult::Full;
 }
-
-struct Answer {
-  bool done = false;
-  bool abandoned = false;
-  bool ok = false;
-  unsigned int count = 0;
-  std::string text;
-};
-
-enum class Kind {
-  // The message lane, in the order given.
-  Send,
-  Open,
-  Close,
-  Stop,
-  // The query lane, ahead of every message.
-  Count,
-  Name,
-  CheckOpen,
-};
-
 bool isQuery(Kind kind) { return kind == Kind::Count || kind == Kind::Name || kind == Kind::CheckOpen; }
-
-struct Command {
-  explicit Command(Kind kind, unsigned int index = 0, std::shared_ptr<Answer> answer = nullptr)
-      : kind(kind), index(index), answer(std::move(answer)) {}
-
-  Kind kind;
-  MidiBytes bytes{};
-  unsigned int index;
-  std::uint64_t open = 0;  // an open's number
-  // A query's answer; an open shares it with its check, which decides whether it goes ahead.
-  std::shared_ptr<Answer> answer;
-};
 
 }  // namespace
 
 struct MidiSender::State {
-  std::mutex mutex;
-  std::condition_variable work;
-  std::condition_variable answered;
-  std::deque<Command> messages;
-  std::deque<Command> queries;
-  std::size_t queuedSends = 0;
-  std::uint64_t opens = 0;
+  MidiSendQueue queue;
+  // The messages the MIDI system took on an open port, kept once keepSent() has been called.
+  std::mutex sentMutex;
   bool keepSent = false;
   std::vector<MidiSender::SentMessage> sent;
-  bool dropping = false;
-  bool behind = false;
-  bool sending = false;  // the command now running is a message
-  // The last message failed: the performer has been told, and what the full queue drops now
-  // would not have arrived either.
-  bool failing = false;
-  bool finished = false;
-  // When the command now running began; unset while the thread waits for work.
-  Clock::time_point busySince{};
-
-  bool stuckLocked() const {
-    return busySince != Clock::time_point{} && Clock::now() - busySince > kAnswerTimeout;
-  }
 };
 
 namespace {
@@ -125,46 +62,32 @@ public:
     // Above the renderer and the picture encoder, so that a busy frame never holds up a note.
     // Every wait on this thread blocks or sleeps, so realtime scheduling cannot starve a core.
     ofRaiseThisThreadPriority();
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      state_->busySince = Clock::now();
-    }
+    queue().markBusy();
     lookForMidiSystem();
     for (;;) {
-      std::unique_lock<std::mutex> lock(state_->mutex);
-      state_->busySince = {};
-      state_->sending = false;
-      state_->failing = !lastSendError_.empty() || !lostPort_.empty();
+      MidiSendQueue::Wait wait;
+      wait.outputFailing = !lastSendError_.empty() || !lostPort_.empty();
       if (retrySend_) {
         // The MIDI system could not take the next message yet: ask again shortly, and answer
         // any query that comes meanwhile.
         retrySend_ = false;
-        state_->work.wait_for(lock, kRetryInterval,
-                              [&] { return !state_->queries.empty() || backend_->systemStopped(); });
-      } else {
-        const auto hasWork = [&] {
-          return !state_->queries.empty() || !state_->messages.empty() || backend_->systemStopped();
-        };
-        if (owedOffs_.empty()) {
-          state_->work.wait(lock, hasWork);
-        } else if (!state_->work.wait_for(lock, kOwedRetryInterval, hasWork)) {
-          state_->busySince = Clock::now();
-          lock.unlock();
-          sendOwedOffs();
-          continue;
-        }
+        wait.retrying = true;
+        wait.bound = kRetryInterval;
+      } else if (!owedOffs_.empty()) {
+        wait.bound = kOwedRetryInterval;
       }
-      state_->busySince = Clock::now();
-      if (backend_->systemStopped()) {
-        lock.unlock();
+      MidiSendQueue::Next next = queue().next(wait, [this] { return backend_->systemStopped(); });
+      if (next.event == MidiSendQueue::Event::Idle) {
+        sendOwedOffs();
+        continue;
+      }
+      if (next.event == MidiSendQueue::Event::Interrupted) {
         closeStoppedSystem();
         continue;
       }
-      Command command = takeLocked();
+      if (next.event == MidiSendQueue::Event::Abandoned) continue;
+      Command command = std::move(*next.command);
       if (command.kind == Kind::Stop) break;
-      // A query nobody waits for any more is pointless; an open's check still decides the open.
-      if ((command.kind == Kind::Count || command.kind == Kind::Name) && command.answer->abandoned) continue;
-      lock.unlock();
 
       // With no MIDI system found (none running yet, a server too busy to answer, or one that
       // stopped), look again whenever ports are asked for, so a server started later is found.
@@ -175,45 +98,23 @@ public:
     // The same guarded close as a port change, so the last note-off is read before the port goes.
     endOwedNotes();
     backend_.reset();
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      state_->finished = true;
-    }
-    state_->answered.notify_all();
+    queue().finish();
   }
 
 private:
-  Command takeLocked() {
-    std::deque<Command>& lane = state_->queries.empty() ? state_->messages : state_->queries;
-    Command command = std::move(lane.front());
-    lane.pop_front();
-    if (command.kind == Kind::Send) --state_->queuedSends;
-    state_->sending = command.kind == Kind::Send;
-    if (state_->messages.empty()) {
-      state_->dropping = false;
-      state_->behind = false;
-    }
-    return command;
-  }
+  MidiSendQueue& queue() { return state_->queue; }
 
-  // A message the MIDI system could not take yet goes back to the head of its lane; when the
-  // output carries no more for now, the messages waiting behind it are behind.
-  void putBack(Command command, bool outputFull = false) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    if (outputFull) state_->behind = true;
-    state_->messages.push_front(std::move(command));
-    ++state_->queuedSends;
+  // A message the MIDI system could not take yet is tried again shortly, ahead of every other.
+  void retryLater(Command command, bool outputFull = false) {
+    queue().putBack(std::move(command), outputFull);
     retrySend_ = true;
   }
 
   void lookForMidiSystem() {
-    MidiSender::State* state = state_.get();
-    // Called on a thread of the MIDI system's; the state outlives the back end, which this
+    MidiSendQueue* queue = &state_->queue;
+    // Called on a thread of the MIDI system's; the queue outlives the back end, which this
     // thread destroys before it ends.
-    backend_ = MidiBackend::choose(clientName_, [state] {
-      std::lock_guard<std::mutex> lock(state->mutex);
-      state->work.notify_all();
-    });
+    backend_ = MidiBackend::choose(clientName_, [queue] { queue->wake(); });
     const std::string warning = backend_->warning();
     if (!warned_ && !warning.empty()) {
       ofLogWarning(kModule) << warning;
@@ -235,7 +136,7 @@ private:
       case Kind::Send: {
         // A note-off owed from a stall goes first, so that it never ends a newer note of its pitch.
         if (!owedOffs_.empty() && waitsForOutput(sendOwedOffs())) {
-          putBack(std::move(command));
+          retryLater(std::move(command));
           break;
         }
         std::string error = lostPort_;
@@ -243,7 +144,7 @@ private:
                                                    ? backend_->send(command.bytes.data(), command.bytes.size(), error)
                                                    : MidiBackend::SendResult::Failed;
         if (waitsForOutput(result)) {
-          putBack(std::move(command), result == MidiBackend::SendResult::Full);
+          retryLater(std::move(command), result == MidiBackend::SendResult::Full);
         } else if (result == MidiBackend::SendResult::Sent) {
           lastSendError_.clear();
           noteSent(command.bytes);
@@ -293,14 +194,12 @@ private:
     }
   }
 
-  void answer(Command& command) {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    command.answer->done = true;
-    const bool lateFailure = command.kind == Kind::CheckOpen && command.answer->abandoned && !command.answer->ok;
-    lock.unlock();
-    state_->answered.notify_all();
+  void answer(const Command& command) {
+    const bool abandoned = queue().answered(command);
     // The caller stopped waiting before the open was decided, so the failure is told here.
-    if (lateFailure) ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
+    if (command.kind == Kind::CheckOpen && abandoned && !command.answer->ok) {
+      ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
+    }
   }
 
   // A message the MIDI system took: the notes it starts and ends, and the take.
@@ -313,7 +212,7 @@ private:
       const auto ended = [&](const MidiBytes& owed) { return endsSameNote(owed, bytes); };
       owedOffs_.erase(std::remove_if(owedOffs_.begin(), owedOffs_.end(), ended), owedOffs_.end());
     }
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    std::lock_guard<std::mutex> lock(state_->sentMutex);
     if (state_->keepSent) state_->sent.push_back({bytes, Clock::now(), open_});
   }
 
@@ -368,23 +267,6 @@ private:
   std::vector<MidiBytes> owedOffs_;
 };
 
-// Queues a query (and, for an open, the open itself among the messages) and waits for the
-// answer a bounded time. False when the sender did not answer in time; a query is then skipped
-// if it has not started yet, while an open still happens and logs its own failure.
-bool ask(MidiSender::State& state, Command query, std::optional<Command> message = std::nullopt) {
-  std::shared_ptr<Answer> answer = query.answer;
-  std::unique_lock<std::mutex> lock(state.mutex);
-  const bool stuck = state.stuckLocked();
-  // A thread stuck in the library will not come back soon; don't make every call wait for it.
-  if (stuck && !message) return false;
-  state.queries.push_back(std::move(query));
-  if (message) state.messages.push_back(std::move(*message));
-  state.work.notify_one();
-  if (!stuck && state.answered.wait_for(lock, kAnswerTimeout, [&] { return answer->done; })) return true;
-  answer->abandoned = true;
-  return false;
-}
-
 }  // namespace
 
 MidiSender::MidiSender(const std::string& clientName)
@@ -392,98 +274,52 @@ MidiSender::MidiSender(const std::string& clientName)
       thread_([state = state_, clientName] { Worker(state, clientName).run(); }) {}
 
 MidiSender::~MidiSender() {
-  std::unique_lock<std::mutex> lock(state_->mutex);
-  state_->messages.push_back(Command(Kind::Stop));
-  state_->work.notify_one();
-  if (state_->answered.wait_for(lock, kDrainTimeout, [&] { return state_->finished; })) {
-    lock.unlock();
+  std::size_t undelivered = 0;
+  if (state_->queue.stop(kDrainTimeout, undelivered)) {
     // It has finished its work; joining lets it end before the program does.
     thread_.join();
     return;
   }
-  const std::size_t undelivered = state_->queuedSends;
-  lock.unlock();
   thread_.detach();
   ofLogError(kModule) << "gave up closing the MIDI output: " << kNotResponding << ", " << undelivered
                       << " messages not delivered";
 }
 
-void MidiSender::send(const std::array<unsigned char, 3>& bytes) {
-  bool startedDropping = false;
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    std::deque<Command>& lane = state_->messages;
-    const bool sendBlocks = state_->sending && Clock::now() - state_->busySince > kBehindSend;
-    if (lane.size() >= kBehindMessages || sendBlocks) {
-      state_->behind = true;
-    }
-    if (state_->behind) {
-      const std::optional<std::size_t> dropped = putInPlace(
-          lane, bytes, [](Command& c) -> MidiBytes* { return c.kind == Kind::Send ? &c.bytes : nullptr; });
-      if (dropped) {
-        state_->queuedSends -= *dropped;
-        return;
-      }
-    }
-    if (state_->queuedSends >= kQueueCapacity && !isNoteMessage(bytes)) {
-      startedDropping = !state_->dropping && !state_->failing;
-      state_->dropping = true;
-    } else {
-      Command command(Kind::Send);
-      command.bytes = bytes;
-      lane.push_back(command);
-      ++state_->queuedSends;
-    }
-  }
-  if (startedDropping) {
-    ofLogError(kModule) << "couldn't send message: " << "the MIDI output is not keeping up, dropping messages";
-    return;
-  }
-  state_->work.notify_one();
-}
+void MidiSender::send(const std::array<unsigned char, 3>& bytes) { state_->queue.send(bytes); }
 
 MidiSender::OpenResult MidiSender::open(unsigned int index) {
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<MidiSendQueue::Answer>();
   Command openCommand(Kind::Open, index, answer);
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    openCommand.open = ++state_->opens;
-  }
+  openCommand.open = ++opens_;
   const std::uint64_t number = openCommand.open;
-  if (!ask(*state_, Command(Kind::CheckOpen, index, answer), std::move(openCommand))) {
+  if (!state_->queue.ask(Command(Kind::CheckOpen, index, answer), std::move(openCommand))) {
     return {false, true, kNotResponding, number};
   }
   return {answer->ok, false, answer->text, number};
 }
 
 void MidiSender::keepSent() {
-  std::lock_guard<std::mutex> lock(state_->mutex);
+  std::lock_guard<std::mutex> lock(state_->sentMutex);
   state_->keepSent = true;
 }
 
 std::vector<MidiSender::SentMessage> MidiSender::takeSent() {
-  std::lock_guard<std::mutex> lock(state_->mutex);
+  std::lock_guard<std::mutex> lock(state_->sentMutex);
   std::vector<SentMessage> taken;
   taken.swap(state_->sent);
   return taken;
 }
 
-void MidiSender::close() {
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->messages.push_back(Command(Kind::Close));
-  }
-  state_->work.notify_one();
-}
+void MidiSender::close() { state_->queue.push(Command(Kind::Close)); }
 
 std::optional<int> MidiSender::portCount() {
-  auto answer = std::make_shared<Answer>();
-  if (!ask(*state_, Command(Kind::Count, 0, answer))) return std::nullopt;
+  auto answer = std::make_shared<MidiSendQueue::Answer>();
+  if (!state_->queue.ask(Command(Kind::Count, 0, answer))) return std::nullopt;
   return static_cast<int>(answer->count);
 }
 
 std::optional<std::string> MidiSender::portName(unsigned int index) {
-  auto answer = std::make_shared<Answer>();
-  if (!ask(*state_, Command(Kind::Name, index, answer))) return std::nullopt;
+  auto answer = std::make_shared<MidiSendQueue::Answer>();
+  if (!state_->queue.ask(Command(Kind::Name, index, answer))) return std::nullopt;
   return answer->text;
 }

@@ -3,12 +3,11 @@
 // on the MIDI system: opening or closing a port takes server round trips, and a server that
 // stalls holds them up.
 //
-// Two lanes. Messages, opens and closes run in the order they were given, so that each message
-// goes to the port that was open when it was sent. send() never waits. While messages wait for
-// a slow output, a newer bend or controller value takes the place of the one still waiting
-// (MidiCoalescing.h); when the output keeps up every message goes out as it was sent. A note message
-// is never dropped for lack of room; when the queue is full a value that replaces none is, with
-// one log line per episode of dropping, none while the output is failing anyway.
+// What waits for the thread, and in which order, is MidiSendQueue's: messages, opens and closes
+// in the order they were given, port queries ahead of them, a newer bend or controller value in
+// the place of one still waiting for a slow output; send() never waits. The sender is what the
+// thread does with each: it sends, opens and closes, tries again what the output could not take
+// yet, and lets go of a MIDI system that goes away.
 //
 // The sender knows which notes it has started on the open port: a note-off the output could
 // not take (a server that stalled) is sent again once it takes messages again, or at the latest
@@ -68,6 +67,7 @@ public:
   struct State;
 
 private:
-  std::shared_ptr<State> state_;
+  std::shared_ptr<State> state_;  // shared with the thread, which may outlive this object
   std::thread thread_;
+  std::uint64_t opens_ = 0;
 };
