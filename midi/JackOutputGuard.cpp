@@ -73,8 +73,8 @@ JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
     if (now < *connectedFromCycle_) return waitForNextCycle(error);
     connectedFromCycle_.reset();
   }
-  if (now != cycle_) {
-    cycle_ = now;
+  if (now != thisCycle_) {
+    thisCycle_ = now;
     sentThisCycle_ = 0;
   }
   // Only a flood waits here (a stall's backlog, the last messages at the end); a performance
@@ -126,9 +126,9 @@ bool JackOutputGuard::waitForCycle(std::uint64_t cycle) {
 
 bool JackOutputGuard::stalled() {
   const std::uint64_t now = watch_->cycles();
-  if (now != lastSeen_) {
-    lastSeen_ = now;
-    lastSeenAt_ = Clock::now();
+  if (now != lastCycleSeen_) {
+    lastCycleSeen_ = now;
+    lastCycleSeenAt_ = Clock::now();
   }
-  return Clock::now() - lastSeenAt_ > kStallTime;
+  return Clock::now() - lastCycleSeenAt_ > kStallTime;
 }

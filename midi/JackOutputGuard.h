@@ -52,12 +52,13 @@ private:
   int messagesPerCycle() const;
 
   std::unique_ptr<JackServerWatch> watch_;
-  std::uint64_t cycle_ = 0;
+  // The cycle of the last send, and how many messages went out in it.
+  std::uint64_t thisCycle_ = 0;
   int sentThisCycle_ = 0;
   bool sentSinceDelivered_ = false;  // messages written since the last wait for delivery
   // Set by an open until its first send: the cycle from which the connection carries messages.
   std::optional<std::uint64_t> connectedFromCycle_;
   // The last cycle count seen, and when it was first seen.
-  std::uint64_t lastSeen_ = 0;
-  std::chrono::steady_clock::time_point lastSeenAt_ = std::chrono::steady_clock::now();
+  std::uint64_t lastCycleSeen_ = 0;
+  std::chrono::steady_clock::time_point lastCycleSeenAt_ = std::chrono::steady_clock::now();
 };

@@ -58,7 +58,7 @@ public:
     Kind kind;
     MidiBytes bytes{};
     unsigned int index;
-    std::uint64_t open = 0;  // an open's number
+    std::uint64_t openNumber = 0;  // an open's number, counted from 1
     // A query's answer; an open shares it with its check, which decides whether it goes ahead.
     std::shared_ptr<Answer> answer;
   };

@@ -66,7 +66,7 @@ public:
     lookForMidiSystem();
     for (;;) {
       MidiSendQueue::Wait wait;
-      wait.outputFailing = !lastSendError_.empty() || !lostPort_.empty();
+      wait.outputFailing = !lastSendError_.empty() || !lostPortReason_.empty();
       if (retrySend_) {
         // The MIDI system could not take the next message yet: ask again shortly, and answer
         // any query that comes meanwhile.
@@ -123,7 +123,7 @@ private:
   }
 
   void closeStoppedSystem() {
-    if (backend_->portIsOpen()) lostPort_ = backend_->stopReason();
+    if (backend_->portIsOpen()) lostPortReason_ = backend_->stopReason();
     // The receivers went with the server: there is nothing left to end.
     forgetNotes();
     // libjack keeps one copy of a server's shared state per process, so a client opened while
@@ -139,7 +139,7 @@ private:
           retryLater(std::move(command));
           break;
         }
-        std::string error = lostPort_;
+        std::string error = lostPortReason_;
         const MidiBackend::SendResult result = error.empty()
                                                    ? backend_->send(command.bytes.data(), command.bytes.size(), error)
                                                    : MidiBackend::SendResult::Failed;
@@ -163,8 +163,8 @@ private:
         break;
       case Kind::Open: {
         endOwedNotes();
-        open_ = command.open;
-        lostPort_.clear();
+        openNumber_ = command.openNumber;
+        lostPortReason_.clear();
         lastSendError_.clear();
         if (!command.answer->ok) {
           // Refused by its check, which has told why; the open still closes the port before it.
@@ -180,7 +180,7 @@ private:
       }
       case Kind::Close:
         endOwedNotes();
-        lostPort_.clear();
+        lostPortReason_.clear();
         backend_->close();
         break;
       case Kind::Count:
@@ -213,12 +213,12 @@ private:
       owedOffs_.erase(std::remove_if(owedOffs_.begin(), owedOffs_.end(), ended), owedOffs_.end());
     }
     std::lock_guard<std::mutex> lock(state_->sentMutex);
-    if (state_->keepSent) state_->sent.push_back({bytes, Clock::now(), open_});
+    if (state_->keepSent) state_->sent.push_back({bytes, Clock::now(), openNumber_});
   }
 
   // A message the MIDI system did not take: the note-off of a sounding note is owed.
   void noteRefused(const MidiBytes& bytes) {
-    if (!isNoteOff(bytes) || bytes[1] > 127 || !lostPort_.empty() || !backend_->portIsOpen()) return;
+    if (!isNoteOff(bytes) || bytes[1] > 127 || !lostPortReason_.empty() || !backend_->portIsOpen()) return;
     if (sounding_[midiChannel(bytes)].test(bytes[1])) owedOffs_.push_back(bytes);
   }
 
@@ -240,7 +240,7 @@ private:
   // messages again. A server that still stalls refuses these too; nothing more can be done for
   // its receivers. A note the caller has not ended yet is the caller's to end.
   void endOwedNotes() {
-    if (backend_->portIsOpen() && lostPort_.empty()) {
+    if (backend_->portIsOpen() && lostPortReason_.empty()) {
       while (waitsForOutput(sendOwedOffs())) std::this_thread::sleep_for(kRetryInterval);
     }
     forgetNotes();
@@ -257,10 +257,10 @@ private:
   std::string lastSendError_;
   // Why the open port went away without a close (its MIDI system stopped): told at the next
   // message, then every message is dropped silently until the next open or close.
-  std::string lostPort_;
+  std::string lostPortReason_;
   bool warned_ = false;
   bool retrySend_ = false;
-  std::uint64_t open_ = 0;
+  std::uint64_t openNumber_ = 0;
   // Notes started on the open port whose note-off has not gone out yet, by channel.
   std::array<std::bitset<128>, 16> sounding_{};
   // Note-offs of sounding notes that the output refused, oldest first.
@@ -290,8 +290,8 @@ void MidiSender::send(const std::array<unsigned char, 3>& bytes) { state_->queue
 MidiSender::OpenResult MidiSender::open(unsigned int index) {
   auto answer = std::make_shared<MidiSendQueue::Answer>();
   Command openCommand(Kind::Open, index, answer);
-  openCommand.open = ++opens_;
-  const std::uint64_t number = openCommand.open;
+  openCommand.openNumber = ++opens_;
+  const std::uint64_t number = openCommand.openNumber;
   if (!state_->queue.ask(Command(Kind::CheckOpen, index, answer), std::move(openCommand))) {
     return {false, true, kNotResponding, number};
   }

@@ -36,7 +36,7 @@ bool MidiTake::record(const std::array<unsigned char, 3>& bytes, Clock::time_poi
 }
 
 bool MidiTake::startBlock(std::uint32_t tick) {
-  if (full_ || blocks_ >= maxBlocks_) {
+  if (full_ || blockCount_ >= maxBlocks_) {
     full_ = true;
     return false;
   }
@@ -44,7 +44,7 @@ bool MidiTake::startBlock(std::uint32_t tick) {
   MidiTakeRecording::Block block{port_, tick, tick, part.held, {}};
   block.events.reserve(kBlockBytes);
   part.blocks.push_back(std::move(block));
-  ++blocks_;
+  ++blockCount_;
   return true;
 }
 
@@ -53,7 +53,7 @@ void MidiTake::startPart(Clock::time_point when) {
   MidiTakeRecording::Part part{++sequence_, when, when, voices_.resumeMessages(), {}, {}};
   for (const MidiPortMessage& message : part.opening) part.held.apply(message);
   parts_.push_back(std::move(part));
-  blocks_ = 0;
+  blockCount_ = 0;
   full_ = false;
   toldFull_ = false;
 }
@@ -73,17 +73,17 @@ void MidiTake::clear(Clock::time_point when) {
 
 void MidiTake::restore(MidiTakeRecording earlier) {
   for (MidiTakeRecording::Part& part : earlier.parts) {
-    blocks_ += part.blocks.size();
+    blockCount_ += part.blocks.size();
     const auto later = std::upper_bound(parts_.begin(), parts_.end(), part.start,
                                         [](Clock::time_point start, const MidiTakeRecording::Part& p) { return start < p.start; });
     parts_.insert(later, std::move(part));
   }
   // The part being recorded stays last: every restored part began before it.
-  for (auto part = parts_.rbegin(); blocks_ > maxBlocks_ && part != parts_.rend(); ++part) {
-    while (blocks_ > maxBlocks_ && !part->blocks.empty()) {
+  for (auto part = parts_.rbegin(); blockCount_ > maxBlocks_ && part != parts_.rend(); ++part) {
+    while (blockCount_ > maxBlocks_ && !part->blocks.empty()) {
       part->held = std::move(part->blocks.back().before);
       part->blocks.pop_back();
-      --blocks_;
+      --blockCount_;
       full_ = true;
     }
   }

@@ -52,7 +52,7 @@ private:
   MidiVoices voices_;  // what is sounding now, refused messages included
   std::vector<MidiTakeRecording::Part> parts_;
   std::uint64_t sequence_ = 0;
-  std::size_t blocks_ = 0;
+  std::size_t blockCount_ = 0;  // in all parts, held to maxBlocks_
   bool full_ = false;
   bool toldFull_ = false;
 };

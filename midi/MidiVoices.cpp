@@ -30,9 +30,9 @@ void removeValue(std::vector<std::pair<unsigned char, unsigned char>>& values, u
 }  // namespace
 
 MidiVoices::Channel& MidiVoices::channelFor(std::uint32_t port, unsigned char channel) {
-  if (lastChannel_ < channels_.size() && channels_[lastChannel_].port == port &&
-      channels_[lastChannel_].channel == channel) {
-    return channels_[lastChannel_];
+  if (lastChannelIndex_ < channels_.size() && channels_[lastChannelIndex_].port == port &&
+      channels_[lastChannelIndex_].channel == channel) {
+    return channels_[lastChannelIndex_];
   }
   auto it = std::lower_bound(channels_.begin(), channels_.end(), std::make_pair(port, channel),
                              [](const Channel& c, const std::pair<std::uint32_t, unsigned char>& key) {
@@ -44,7 +44,7 @@ MidiVoices::Channel& MidiVoices::channelFor(std::uint32_t port, unsigned char ch
     fresh.channel = channel;
     it = channels_.insert(it, std::move(fresh));
   }
-  lastChannel_ = static_cast<std::size_t>(it - channels_.begin());
+  lastChannelIndex_ = static_cast<std::size_t>(it - channels_.begin());
   return *it;
 }
 

@@ -39,6 +39,6 @@ private:
 
   Channel& channelFor(std::uint32_t port, unsigned char channel);
 
-  std::vector<Channel> channels_;  // by port, then channel
-  std::size_t lastChannel_ = 0;    // the one used last: most messages go to the same channel
+  std::vector<Channel> channels_;     // by port, then channel
+  std::size_t lastChannelIndex_ = 0;  // in channels_, the one used last: most messages go to the same channel
 };
