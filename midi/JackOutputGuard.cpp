@@ -14,11 +14,13 @@ using Clock = std::chrono::steady_clock;
 const char* const kServerStopped = "the JACK server has stopped";
 const char* const kServerStalled = "the JACK server has stalled";
 // JACK keeps each short event in 12 bytes of a port's MIDI buffer (its time, its size and the
-// bytes themselves) after a header: a buffer of 32,768 bytes, what jackd 1.9 gives at every
-// period, takes 2,727 three-byte events, then jack_midi_event_write fails with ENOBUFS.
+// bytes themselves) after a header: a buffer of 32,768 bytes, what jackd 1.9 (1.9.21 in Debian
+// 12) gives at every period, takes 2,727 three-byte events, then jack_midi_event_write fails
+// with ENOBUFS and jack_midi_event_reserve, which RtMidi's process callback calls, with null.
 constexpr std::size_t kBytesPerShortEvent = 12;
 constexpr std::size_t kMidiBufferHeaderEvents = 4;
-// RtMidi's JACK ring buffer holds 16,384 bytes, a message taking seven (its size and bytes).
+// RtMidi 5.0.0's JACK ring buffer (JACK_RINGBUFFER_SIZE) holds 16,384 bytes, a message taking
+// seven (its size as an int, then its bytes).
 constexpr std::size_t kRingBufferMessages = 16384 / 7;
 // Far longer than a cycle of our watch client is late on a busy machine without realtime
 // scheduling (a few hundred milliseconds at worst), short enough that a stalled server's

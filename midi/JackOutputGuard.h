@@ -1,15 +1,19 @@
 #pragma once
 // The JACK version of MidiOutputGuard. RtMidi's JACK back end leaves three things to us:
-// - It hands everything written since its last process cycle to JACK in one period's MIDI
-//   buffer, and what does not fit is lost; its own ring buffer blocks the writer once full. We
-//   write at most a batch a cycle, sized from the buffer the server gives a port now.
-// - Its open returns once the connection is made, but the server takes the connection into its
-//   graph only at a later cycle; what the port carries before then reaches nobody.
-// - Its close unregisters the port as soon as its last cycle has taken the messages, while the
-//   receivers may not have read them yet in that cycle.
-// - Its destructor frees the buffer that its process callback reads without stopping the
-//   callback first, so a callback that began before the port closed would read freed memory.
-// All four wait on the process cycles that our own watch client counts, each a bounded time:
+// (in RtMidi 5.0.0, Debian 12's librtmidi6; a later version may have mended some of them)
+// - Its process callback (jackProcessOut) hands everything written since its last cycle to JACK
+//   in one period's MIDI buffer and drops each event jack_midi_event_reserve refuses there, and
+//   its sendMessage spins once its ring buffer is full (both from thestk/rtmidi#203). We write
+//   at most a batch a cycle, sized from the buffer the server gives a port now.
+// - MidiOutJack::openPort returns once jack_connect has made the connection, but the server
+//   takes the connection into its graph only at a later cycle; what the port carries before
+//   then reaches nobody.
+// - It ends too early. MidiOutJack::closePort waits (a second at most) for one cycle to take
+//   what its ring buffer holds (the fix of thestk/rtmidi#24), then unregisters the port, while
+//   the receivers may not have read it yet in that cycle. ~MidiOutJack frees that ring buffer
+//   before jack_client_close stops the process callback, so a callback that began before the
+//   port closed would read freed memory.
+// All of these wait on the process cycles that our own watch client counts, each a bounded time:
 // a server that runs no cycle for a second has stalled, and a stalled server must not hold up
 // the messages and commands behind it.
 #include <chrono>

@@ -1,7 +1,8 @@
 #pragma once
 // A JACK client of our own, with no ports, that learns when the JACK server goes away. RtMidi's
-// JACK back end never learns it: its send then fills a ring buffer that nobody drains any more
-// and spins for ever, and its port list keeps showing the dead server's ports. It also counts
+// JACK back end never learns it (RtMidi 5.0.0's MidiOutJack sets no jack_on_shutdown callback):
+// its sendMessage then fills a ring buffer that nobody drains any more and spins for ever, and
+// its port list keeps showing the dead server's ports. It also counts
 // the server's process cycles, which tells a sender when JACK has taken the messages written
 // so far, and follows the size of a period's MIDI buffer, which bounds what one cycle carries.
 #include <atomic>

@@ -44,8 +44,9 @@ MidiBackend::~MidiBackend() {
 void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text, void* self) {
   auto* backend = static_cast<MidiBackend*>(self);
   const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
-  // A warning from a send means the message did not go (a full JACK ring buffer, a full ALSA
-  // client queue): the sender tells it as the send's failure, once per episode.
+  // A warning from a send means the message did not go: RtMidi 5.0.0's MidiOutAlsa::sendMessage
+  // reports an event snd_seq_event_output refused (a full client queue) as a warning, not an
+  // error. The sender tells it as the send's failure, once per episode.
   if (warning && !backend->sending_) {
     ofLogWarning(kModule) << text;
     return;
@@ -54,7 +55,8 @@ void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text
 }
 
 unsigned int MidiBackend::portCount() {
-  // After a JACK server has died, libjack still lists its ports from shared memory.
+  // After a JACK server has died, libjack (jackd2 1.9.21 in Debian 12) still lists its ports
+  // from shared memory, and RtMidi 5.0.0's MidiOutJack::getPortCount passes them on.
   if (!out_ || systemStopped()) return 0;
   return out_->getPortCount();
 }
@@ -70,7 +72,9 @@ bool MidiBackend::canOpen(unsigned int index, std::string& error) {
     return false;
   }
   if (!guard_->beforeOpen(error)) return false;
-  // RtMidi's JACK back end opens a port for any index, warning only; refuse it here.
+  // RtMidi 5.0.0's MidiOutJack::openPort opens a port for any index, warning at most, and
+  // connects it to whatever getPortName gives, which reads the port list past its end for an
+  // index beyond it (thestk/rtmidi#23); refuse it here.
   const unsigned int count = portCount();
   if (index >= count) {
     error = "no such port, there " + std::string(count == 1 ? "is " : "are ") + std::to_string(count) +

@@ -61,6 +61,8 @@ private:
   std::unique_ptr<RtMidiOut> out_;
   std::string lastError_;
   bool sending_ = false;  // within RtMidi's sendMessage
-  // Ours, not RtMidi's: after the MIDI system has gone RtMidi's port is never closed.
+  // Ours, not RtMidi's isPortOpen(): after the MIDI system has gone close() leaves RtMidi's port
+  // as it is (RtMidi 5.0.0's MidiOutJack::closePort would wait a second for a cycle of the dead
+  // server), so RtMidi still calls it open.
   bool portOpen_ = false;
 };

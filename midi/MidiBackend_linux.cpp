@@ -7,12 +7,14 @@
 std::unique_ptr<MidiBackend> MidiBackend::choose(const std::string& clientName,
                                                  std::function<void()> onSystemStopped) {
   // Without the device node, alsa-lib and RtMidi would each print their failure to stderr
-  // before RtMidi throws; there is nothing to try.
+  // before RtMidi throws (RtMidi 5.0.0's MidiOutAlsa::initialize reports it from the
+  // constructor, before an error callback can be set: thestk/rtmidi#266); there is nothing to try.
   if (::access("/dev/snd/seq", R_OK | W_OK) == 0) {
     if (auto backend = tryApi(RtMidi::LINUX_ALSA, clientName, std::make_unique<MidiOutputGuard>())) return backend;
   }
   // RtMidi's JACK back end warns on stderr when no server runs, before we can set its error
-  // callback; our own quiet probe decides first.
+  // callback (RtMidi 5.0.0's MidiOutJack::connect, from the constructor: thestk/rtmidi#266);
+  // our own quiet probe decides first.
   if (auto guard = JackOutputGuard::connect(clientName + " watch", std::move(onSystemStopped))) {
     if (auto backend = tryApi(RtMidi::UNIX_JACK, clientName, std::move(guard))) return backend;
   }

@@ -22,7 +22,8 @@ const char* const kModule = "ofxMidiOut";
 const char* const kNotResponding = "the MIDI output is not responding";
 
 // A full queue takes well under a second to deliver; closing the clients of a server that
-// died takes RtMidi a second.
+// died takes RtMidi a second (RtMidi 5.0.0's ~MidiOutJack closes its port, which waits that
+// long for a cycle the dead server never runs).
 constexpr auto kDrainTimeout = std::chrono::milliseconds(2000);
 // A JACK cycle is 1 to 20 ms; this finds the next one promptly without spinning.
 constexpr auto kRetryInterval = std::chrono::microseconds(250);
@@ -127,7 +128,8 @@ private:
     // The receivers went with the server: there is nothing left to end.
     forgetNotes();
     // libjack keeps one copy of a server's shared state per process, so a client opened while
-    // clients of a dead server are still open breaks them; all of those close first, now.
+    // clients of a dead server are still open breaks them (jackd2's libjack, 1.9.21 in Debian
+    // 12: jackaudio/jack2#627); all of those close first, now.
     backend_ = MidiBackend::none();
   }
 
