@@ -112,10 +112,10 @@ private:
   }
 
   void lookForMidiSystem() {
-    MidiSendQueue* queue = &state_->queue;
+    MidiSendQueue* waiting = &queue();
     // Called on a thread of the MIDI system's; the queue outlives the back end, which this
     // thread destroys before it ends.
-    backend_ = MidiBackend::choose(clientName_, [queue] { queue->wake(); });
+    backend_ = MidiBackend::choose(clientName_, [waiting] { waiting->wake(); });
     const std::string warning = backend_->warning();
     if (!warned_ && !warning.empty()) {
       ofLogWarning(kModule) << warning;
