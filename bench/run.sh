@@ -96,7 +96,7 @@ echo "| what Return adds to its frame, p50 | $(hook 1920x1080 'Return frame less
 echo "| the Return frame with a ten-minute take, p50 | $(hook 1920x1080 'Return frame, ten') | $(hook 3840x2160 'Return frame, ten') | no slower than without |"
 echo "| the Return frame with no take, p50 | $(hook 1920x1080 'Return frame, no take') | $(hook 3840x2160 'Return frame, no take') | |"
 echo "| Return to both files saved, ten-minute take / none, p50 | $(hook 1920x1080 'saved, ten' | cut -d' ' -f1,2) / $(hook 1920x1080 'saved, no take' | cut -d' ' -f1,2) | $(hook 3840x2160 'saved, ten' | cut -d' ' -f1,2) / $(hook 3840x2160 'saved, no take' | cut -d' ' -f1,2) | beside the loop |"
-echo "| the ten-minute take's file, made alone, p50 | $(hook 1920x1080 'file, made alone') | $(hook 3840x2160 'file, made alone') | |"
+echo "| the ten-minute take's file, saved alone, p50 | $(hook 1920x1080 'file, saved alone') | $(hook 3840x2160 'file, saved alone') | |"
 echo "| PNG encode, ours | $(png 1920x1080 'ours (') | $(png 3840x2160 'ours (') | >= 2x faster, no larger |"
 echo "| PNG save, FreeImage default | $(png 1920x1080 FreeImage) | $(png 3840x2160 FreeImage) | |"
 echo "| start-up to the first frame | $(field "$out/run-1920x1080.txt" startup_ms) ms | $(field "$out/run-3840x2160.txt" startup_ms) ms | |"

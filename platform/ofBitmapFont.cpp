@@ -2,15 +2,6 @@
 
 #include "ofRecorder.h"
 
-namespace {
-
-constexpr int kGlyphWidth = 8;
-constexpr int kAscent = 11;
-constexpr float kLineHeight = 13.6f;
-constexpr int kTabColumns = 8;
-
-}  // namespace
-
 std::vector<ofBitmapGlyphPlacement> ofLayoutBitmapString(const std::string& text, float x, float y) {
   std::vector<ofBitmapGlyphPlacement> placements;
   placements.reserve(text.size());
@@ -22,10 +13,10 @@ std::vector<ofBitmapGlyphPlacement> ofLayoutBitmapString(const std::string& text
       ++line;
       column = 0;
     } else if (byte == '\t') {
-      column = (column / kTabColumns + 1) * kTabColumns;
+      column = (column / kBitmapFontTabColumns + 1) * kBitmapFontTabColumns;
     } else if (byte >= 32 && byte < 128) {
-      const int baseline = static_cast<int>(y + line * kLineHeight);
-      placements.push_back({byte, static_cast<int>(x) + column * kGlyphWidth, baseline - kAscent});
+      const int baseline = static_cast<int>(y + line * kBitmapFontLineHeight);
+      placements.push_back({byte, static_cast<int>(x) + column * kBitmapFontGlyphWidth, baseline - kBitmapFontAscent});
       ++column;
     }
   }

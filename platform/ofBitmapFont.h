@@ -1,18 +1,20 @@
 #pragma once
-// Text in the built-in bitmap font: glyphs 8 pixels wide in cells 14 pixels tall.
+// Text in the built-in bitmap font (its metrics are in ofBitmapFontMetrics.h).
 #include <string>
 #include <vector>
+
+#include "ofBitmapFontMetrics.h"
 
 struct ofBitmapGlyphPlacement {
   unsigned char glyph;
   int left;  // the cell's left edge
-  int top;   // the cell's top edge, 11 pixels above the line's baseline
+  int top;   // the cell's top edge, kBitmapFontAscent pixels above the line's baseline
 };
 
 // Where each glyph of text goes when the first line's baseline starts at (x, y): each character
-// advances 8 pixels; a line feed returns to x and moves down 13.6 pixels (each line's position
-// truncated to whole pixels); a tab advances to the next multiple of 8 characters; other bytes
-// below 32 and bytes from 128 up are skipped.
+// advances a glyph's width; a line feed returns to x and moves down a line's height (each line's
+// position truncated to whole pixels); a tab advances to the next tab stop; other bytes below 32
+// and bytes from 128 up are skipped.
 std::vector<ofBitmapGlyphPlacement> ofLayoutBitmapString(const std::string& text, float x, float y);
 
 // Draws the glyphs in the current colour, with no background behind them.

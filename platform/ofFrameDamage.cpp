@@ -5,6 +5,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "ofBitmapFontMetrics.h"
+
 namespace {
 
 // Covers any surface: a command that touches every pixel.
@@ -13,9 +15,6 @@ constexpr ofPixelRect kEverything{-kFar, -kFar, kFar, kFar};
 
 // Pixels beyond a shape's exact outline that rasterising may touch.
 constexpr float kMargin = 2;
-
-constexpr int kGlyphWidth = 8;
-constexpr int kCellHeight = 14;
 
 ofPixelRect around(float left, float top, float right, float bottom, float margin) {
   return {static_cast<int>(std::floor(left - margin)), static_cast<int>(std::floor(top - margin)),
@@ -97,7 +96,9 @@ ofPixelRect ofFrameDamage::bounds(const ofDrawCommand& command) const {
           return around(c.x, c.y, c.x, c.y, m);
         } else if constexpr (std::is_same_v<T, ofCommand::Text>) {
           ofPixelRect r;
-          for (const auto& p : c.glyphs) r.add({p.left - 1, p.top - 1, p.left + kGlyphWidth + 1, p.top + kCellHeight + 1});
+          for (const auto& p : c.glyphs) {
+            r.add({p.left - 1, p.top - 1, p.left + kBitmapFontGlyphWidth + 1, p.top + kBitmapFontCellHeight + 1});
+          }
           return r;
         } else if constexpr (std::is_same_v<T, ofCommand::DrawTarget>) {
           const auto it = targets_.find(c.target);

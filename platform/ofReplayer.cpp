@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "ofBitmapFontGlyphs.h"
+#include "ofBitmapFontMetrics.h"
 #include "ofLog.h"
 
 namespace {
@@ -29,11 +30,9 @@ bool drawsOnWindow(const ofDrawCommand& command) {
       command);
 }
 
-constexpr int kGlyphWidth = 8;
-constexpr int kCellHeight = 14;
 constexpr int kAtlasColumns = 16;
-constexpr int kAtlasWidth = kAtlasColumns * kGlyphWidth;
-constexpr int kAtlasHeight = 256 / kAtlasColumns * kCellHeight;
+constexpr int kAtlasWidth = kAtlasColumns * kBitmapFontGlyphWidth;
+constexpr int kAtlasHeight = 256 / kAtlasColumns * kBitmapFontCellHeight;
 
 unsigned int makeNearestTexture(int width, int height, GLenum internalFormat, GLenum format, const void* pixels) {
   GLuint texture = 0;
@@ -116,15 +115,16 @@ void ofReplayer::clipWindow(bool clip) {
 void ofReplayer::release() {
   if (boundSurface_ != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   boundSurface_ = 0;
-  for (auto& entry : targets_) {
-    Target& t = entry.second;
-    glDeleteFramebuffers(1, &t.framebuffer);
-    glDeleteRenderbuffers(1, &t.depthStencil);
-    glDeleteTextures(1, &t.texture);
-  }
+  for (const auto& entry : targets_) deleteGlObjects(entry.second);
   targets_.clear();
   if (fontTexture_) glDeleteTextures(1, &fontTexture_);
   fontTexture_ = 0;
+}
+
+void ofReplayer::deleteGlObjects(const Target& target) {
+  glDeleteFramebuffers(1, &target.framebuffer);
+  glDeleteRenderbuffers(1, &target.depthStencil);
+  glDeleteTextures(1, &target.texture);
 }
 
 const ofReplayer::Target* ofReplayer::findTarget(unsigned int id) const {
@@ -203,10 +203,10 @@ unsigned int ofReplayer::fontTexture() {
   // One alpha texture with every glyph, so a text of any length is a single draw call.
   static unsigned char alpha[kAtlasHeight][kAtlasWidth];
   for (int g = 0; g < 256; ++g) {
-    const int left = g % kAtlasColumns * kGlyphWidth;
-    const int top = g / kAtlasColumns * kCellHeight;
-    for (int row = 0; row < kCellHeight; ++row) {
-      for (int col = 0; col < kGlyphWidth; ++col) {
+    const int left = g % kAtlasColumns * kBitmapFontGlyphWidth;
+    const int top = g / kAtlasColumns * kBitmapFontCellHeight;
+    for (int row = 0; row < kBitmapFontCellHeight; ++row) {
+      for (int col = 0; col < kBitmapFontGlyphWidth; ++col) {
         const bool on = ofBitmapFontGlyphs[g][row] & (0x80 >> col);
         alpha[top + row][left + col] = on ? 255 : 0;
       }
@@ -223,15 +223,15 @@ void ofReplayer::run(ofCommand::Text& c) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glBegin(GL_QUADS);
   for (const auto& p : c.glyphs) {
-    const float u0 = static_cast<float>(p.glyph % kAtlasColumns * kGlyphWidth) / kAtlasWidth;
-    const float v0 = static_cast<float>(p.glyph / kAtlasColumns * kCellHeight) / kAtlasHeight;
-    const float u1 = u0 + static_cast<float>(kGlyphWidth) / kAtlasWidth;
-    const float v1 = v0 + static_cast<float>(kCellHeight) / kAtlasHeight;
+    const float u0 = static_cast<float>(p.glyph % kAtlasColumns * kBitmapFontGlyphWidth) / kAtlasWidth;
+    const float v0 = static_cast<float>(p.glyph / kAtlasColumns * kBitmapFontCellHeight) / kAtlasHeight;
+    const float u1 = u0 + static_cast<float>(kBitmapFontGlyphWidth) / kAtlasWidth;
+    const float v1 = v0 + static_cast<float>(kBitmapFontCellHeight) / kAtlasHeight;
     const float l = static_cast<float>(p.left), t = static_cast<float>(p.top);
     glTexCoord2f(u0, v0); glVertex3f(l, t, c.z);
-    glTexCoord2f(u1, v0); glVertex3f(l + kGlyphWidth, t, c.z);
-    glTexCoord2f(u1, v1); glVertex3f(l + kGlyphWidth, t + kCellHeight, c.z);
-    glTexCoord2f(u0, v1); glVertex3f(l, t + kCellHeight, c.z);
+    glTexCoord2f(u1, v0); glVertex3f(l + kBitmapFontGlyphWidth, t, c.z);
+    glTexCoord2f(u1, v1); glVertex3f(l + kBitmapFontGlyphWidth, t + kBitmapFontCellHeight, c.z);
+    glTexCoord2f(u0, v1); glVertex3f(l, t + kBitmapFontCellHeight, c.z);
   }
   glEnd();
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -274,9 +274,7 @@ void ofReplayer::run(ofCommand::CreateTarget& c) {
                         << status << ")";
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     boundSurface_ = 0;
-    glDeleteFramebuffers(1, &t.framebuffer);
-    glDeleteRenderbuffers(1, &t.depthStencil);
-    glDeleteTextures(1, &t.texture);
+    deleteGlObjects(t);
     return;
   }
   targets_[c.target] = t;
@@ -287,10 +285,7 @@ void ofReplayer::run(ofCommand::DeleteTarget& c) {
   if (it == targets_.end()) return;
   // Deleting the bound framebuffer binds the window's.
   if (boundSurface_ == c.target) boundSurface_ = 0;
-  Target& t = it->second;
-  glDeleteFramebuffers(1, &t.framebuffer);
-  glDeleteRenderbuffers(1, &t.depthStencil);
-  glDeleteTextures(1, &t.texture);
+  deleteGlObjects(it->second);
   targets_.erase(it);
 }
 

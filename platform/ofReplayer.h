@@ -61,6 +61,8 @@ private:
   void clipWindow(bool clip);
   bool apply(const ofDrawState& state);
   const Target* findTarget(unsigned int id) const;
+  // Deletes a render target's framebuffer, its depth and stencil buffer and its texture.
+  static void deleteGlObjects(const Target& target);
   unsigned int fontTexture();
 
   std::unordered_map<unsigned int, Target> targets_;

@@ -8,7 +8,6 @@ ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
 build_program
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  trap - EXIT
   exec "$ROOT/build/bin/midicanvas"
 fi
 log "no display: playing a scripted performance in a virtual X server"

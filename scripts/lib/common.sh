@@ -1,5 +1,6 @@
 # Shared by the scripts: installing what the project needs, building it, and the private
-# X and MIDI servers the tests and the headless demo run against.
+# X and MIDI servers the tests and the headless demo run against. Sourcing it only defines
+# variables and functions; it runs nothing and sets no trap or shell option.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
@@ -77,13 +78,14 @@ wait_for() {
   return 1
 }
 
+# The processes the servers below start, and what a script that starts any runs when it ends:
+# it sets `trap cleanup EXIT` (or a trap of its own that calls cleanup) itself.
 CLEANUP_PIDS=()
 cleanup() {
   local pid
   for pid in "${CLEANUP_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${CLEANUP_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
-trap cleanup EXIT
 
 # start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks itself; exports
 # DISPLAY. Xvfb writes the number to the given descriptor once it accepts clients.

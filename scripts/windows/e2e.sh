@@ -8,6 +8,7 @@
 # folder (console output, MIDI log, last screenshot) in BUILD/e2e.
 set -euo pipefail
 source "$(dirname "$0")/../lib/common.sh"
+trap cleanup EXIT
 
 build="$1"
 probe="$2"

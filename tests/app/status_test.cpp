@@ -1,6 +1,7 @@
 // The status line, the background and what a frame draws.
 #include "app_fixture.h"
 #include "ofBitmapFontGlyphs.h"
+#include "ofBitmapFontMetrics.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ TEST_F(StatusLine, GlyphsSitWhereTheFontMetricsPutThem) {
   const std::string text = "> STARTING";
   for (size_t i = 0; i < text.size(); ++i) {
     const auto glyph = static_cast<unsigned char>(text[i]);
-    for (int row = 0; row < 14; ++row) {
-      for (int col = 0; col < 8; ++col) {
+    for (int row = 0; row < kBitmapFontCellHeight; ++row) {
+      for (int col = 0; col < kBitmapFontGlyphWidth; ++col) {
         const bool on = ofBitmapFontGlyphs[glyph][row] & (0x80 >> col);
         const Rgba expected = on ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
         ASSERT_EQ(pixels.at(20 + 8 * static_cast<int>(i) + col, 9 + row), expected)
@@ -62,8 +63,8 @@ TEST_F(StatusLine, HelpTextIsDrawnAsLinesGoingDown) {
   const PixelGrid pixels = screenPixels();
   // "NUMPAD" on the seventh line: baseline 20 + 6 * 13.6 = 101.6, truncated to 101.
   const auto n = static_cast<unsigned char>('N');
-  for (int row = 0; row < 14; ++row)
-    for (int col = 0; col < 8; ++col)
+  for (int row = 0; row < kBitmapFontCellHeight; ++row)
+    for (int col = 0; col < kBitmapFontGlyphWidth; ++col)
       ASSERT_EQ(pixels.isInk(20 + col, 90 + row), (ofBitmapFontGlyphs[n][row] & (0x80 >> col)) != 0) << row;
 }
 

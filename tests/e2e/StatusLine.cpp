@@ -6,19 +6,18 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ofBitmapFontMetrics.h"
+
 namespace {
 
 const char* const kFontPath = "/usr/share/consolefonts/Lat15-VGA14.psf.gz";
-constexpr int kGlyphWidth = 8;
-constexpr int kCellHeight = 14;
-constexpr int kAscent = 11;
 constexpr int kTextX = 20;
 constexpr int kBaselineY = 20;
 // Room around the text, so a text drawn a few pixels off, or a longer one, does not match.
 constexpr int kMargin = 6;
 constexpr int kTrailingCells = 3;
 
-using Glyph = std::array<unsigned char, kCellHeight>;
+using Glyph = std::array<unsigned char, kBitmapFontCellHeight>;
 
 // PSF1: two magic bytes 36 04, a mode byte, the glyph height, then 256 glyphs of one byte a row.
 const std::vector<Glyph>& font() {
@@ -27,8 +26,9 @@ const std::vector<Glyph>& font() {
     if (file == nullptr) throw std::runtime_error(std::string("cannot open the console font ") + kFontPath);
     unsigned char header[4];
     std::vector<Glyph> result(256);
+    constexpr int kGlyphBytes = 256 * kBitmapFontCellHeight;
     const bool ok = gzread(file, header, 4) == 4 && header[0] == 0x36 && header[1] == 0x04 &&
-                    header[3] == kCellHeight && gzread(file, result.data(), 256 * kCellHeight) == 256 * kCellHeight;
+                    header[3] == kBitmapFontCellHeight && gzread(file, result.data(), kGlyphBytes) == kGlyphBytes;
     gzclose(file);
     if (!ok) throw std::runtime_error(std::string("not an 8x14 PSF1 font: ") + kFontPath);
     return result;
@@ -39,19 +39,19 @@ const std::vector<Glyph>& font() {
 bool dark(Rgb c) { return c.r < 128 && c.g < 128 && c.b < 128; }
 
 bool inked(const std::string& text, int x, int y) {
-  const int column = (x - kTextX) / kGlyphWidth;
-  const int row = y - (kBaselineY - kAscent);
-  if (x < kTextX || column >= static_cast<int>(text.size()) || row < 0 || row >= kCellHeight) return false;
+  const int column = (x - kTextX) / kBitmapFontGlyphWidth;
+  const int row = y - (kBaselineY - kBitmapFontAscent);
+  if (x < kTextX || column >= static_cast<int>(text.size()) || row < 0 || row >= kBitmapFontCellHeight) return false;
   const auto glyph = static_cast<unsigned char>(text[static_cast<std::size_t>(column)]);
-  return (font()[glyph][static_cast<std::size_t>(row)] & (0x80 >> ((x - kTextX) % kGlyphWidth))) != 0;
+  return (font()[glyph][static_cast<std::size_t>(row)] & (0x80 >> ((x - kTextX) % kBitmapFontGlyphWidth))) != 0;
 }
 
 }  // namespace
 
 Area statusLineArea(const std::string& text) {
   const int cells = static_cast<int>(text.size()) + kTrailingCells;
-  return {kTextX - kMargin, kBaselineY - kAscent - kMargin, kTextX + cells * kGlyphWidth,
-          kBaselineY - kAscent + kCellHeight + kMargin};
+  return {kTextX - kMargin, kBaselineY - kBitmapFontAscent - kMargin, kTextX + cells * kBitmapFontGlyphWidth,
+          kBaselineY - kBitmapFontAscent + kBitmapFontCellHeight + kMargin};
 }
 
 std::string statusLineMismatch(const Picture& picture, const std::string& text) {

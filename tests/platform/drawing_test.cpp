@@ -6,6 +6,7 @@
 #include "gl_environment.h"
 #include "ofBitmapFont.h"
 #include "ofBitmapFontGlyphs.h"
+#include "ofBitmapFontMetrics.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
 
@@ -113,8 +114,8 @@ TEST_F(Drawing, TextGlyphsAreTheFontsBitsInTheCurrentColour) {
   PixelGrid pixels(target);
   for (int g = 0; g < 2; ++g) {
     const unsigned char glyph = g == 0 ? '>' : 'A';
-    for (int row = 0; row < 14; ++row) {
-      for (int col = 0; col < 8; ++col) {
+    for (int row = 0; row < kBitmapFontCellHeight; ++row) {
+      for (int col = 0; col < kBitmapFontGlyphWidth; ++col) {
         const bool on = ofBitmapFontGlyphs[glyph][row] & (0x80 >> col);
         const Rgba expected = on ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 0};
         ASSERT_EQ(pixels.at(20 + 8 * g + col, 9 + row), expected) << glyph << " row " << row << " col " << col;
@@ -123,7 +124,7 @@ TEST_F(Drawing, TextGlyphsAreTheFontsBitsInTheCurrentColour) {
   }
   EXPECT_EQ(pixels.countInk(), [] {
     int n = 0;
-    for (int row = 0; row < 14; ++row)
+    for (int row = 0; row < kBitmapFontCellHeight; ++row)
       n += __builtin_popcount(ofBitmapFontGlyphs['>'][row]) + __builtin_popcount(ofBitmapFontGlyphs['A'][row]);
     return n;
   }()) << "nothing is drawn outside the cells";
