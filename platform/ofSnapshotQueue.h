@@ -62,8 +62,9 @@ public:
   // buffer to read the first one into beside the caller.
   void prepareFor(const ofPixelSource& source);
 
-  // Saves the picture of `source` and returns at once. Its pixels are read into a kept buffer
-  // and go from the read-back straight to the encoder. The picture is saved into `folder`
+  // Saves the picture of `source` and returns at once. The picture takes its place among the
+  // saves now, and its pixels, read into a buffer kept from an earlier save when there is one,
+  // go from the read-back straight to the encoder. The picture is saved into `folder`
   // (created with any missing parents) as `namePattern` (strftime's) expanded with the local
   // time `when`, then ".png", or with " 2", " 3", ... before ".png" when that name exists.
   // `companion`, when given, makes the file saved beside it: both are saved, or neither, and
@@ -103,7 +104,7 @@ private:
   const size_t pixelBytesLimit_;
   // Enough for a save in flight while the next one reads the canvas.
   ofPixelBufferPool buffers_{2};
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable jobArrived_;
   std::condition_variable allDone_;
   std::deque<Job> pending_;
