@@ -97,8 +97,7 @@ std::optional<ofSnapshotQueue::Ticket> ofSnapshotQueue::save(const ofPixelSource
     startWorkerLocked();
     ticket = ++lastTicket_;
     pixelBytesInFlight_ += bytes;
-    // The picture takes its place in the order now: whatever is read or drawn after this call
-    // comes after it.
+    // Its place among the saves, and so the number its name may get, is taken now.
     pending_.push_back(Job{ticket, false, {}, width, height, std::move(folder), std::move(namePattern), when, {}});
   }
   // Made outside the lock: it is the caller's code. The job cannot start before its pixels,
