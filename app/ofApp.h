@@ -2,7 +2,6 @@
 // The application: a canvas drawn with the pointer that plays MIDI at the same time.
 // All state lives here; the loop calls the hooks on its one thread.
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,7 +39,6 @@ public:
 
   // Snapshot (snapshot.cpp)
   void prepareSnapshots();
-  size_t canvasBytes() const;
   // Saves and clears the canvas and the take, or, while too many saves are in flight, says so
   // and keeps both.
   void saveSnapshot();
@@ -63,10 +61,10 @@ public:
   // The take, the MIDI saved with each picture (take.cpp)
   void startTake();
   void clearTake();
-  // Ends the take; its file is made and saved with the picture.
-  ofSnapshotCompanion finishTake();
-  // The outcome of the oldest save in flight: a take that was not saved is put back.
-  void settleTake(bool saved);
+  // Ends the take; its file is made and saved with the picture of `ticket`.
+  ofSnapshotCompanion finishTake(ofSnapshotQueue::Ticket ticket);
+  // The outcome of the save of `ticket`: its take, if it was not saved, is put back.
+  void settleTake(ofSnapshotQueue::Ticket ticket, bool saved);
   // The name the take's track for port portIndex carries.
   void takeUsesCurrentPort(const std::optional<std::string>& name);
   static constexpr const char* kTakeFull = "> TAKE FULL : MIDI NO LONGER RECORDED";
@@ -98,8 +96,8 @@ public:
   // open of the last message recorded.
   std::map<std::uint64_t, std::string> takePortNames;
   std::uint64_t takeOpen = 0;
-  // The takes of the saves in flight, oldest first: each save's result settles one.
-  std::deque<std::shared_ptr<MidiTakeRecording>> takesInFlight;
+  // The takes of the saves in flight, by their tickets: each save's result settles its own.
+  std::map<ofSnapshotQueue::Ticket, std::shared_ptr<MidiTakeRecording>> takesInFlight;
   // Destroyed first, so ending the program waits for pictures still being written.
   ofSnapshotQueue snapshots;
 };

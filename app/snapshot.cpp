@@ -2,41 +2,38 @@
 // read-back and hands the take over; reading, encoding and writing go on beside the loop, and
 // the outcome is shown when it is known.
 #include <ctime>
+#include <optional>
 
 #include "ofApp.h"
 #include "ofUtils.h"
 
-void ofApp::prepareSnapshots() {
-  snapshots.prepareBuffer(canvasBytes());
-}
+namespace {
 
-size_t ofApp::canvasBytes() const {
-  return static_cast<size_t>(canvas.getWidth()) * static_cast<size_t>(canvas.getHeight()) * 4;
-}
+constexpr const char* kPictureName = "IMG %Y-%m-%d %H-%M-%S";
+
+}  // namespace
+
+void ofApp::prepareSnapshots() { snapshots.prepareFor(canvas); }
 
 void ofApp::saveSnapshot() {
   selectMode = 0;
-  const int width = static_cast<int>(canvas.getWidth());
-  const int height = static_cast<int>(canvas.getHeight());
-  // Return held down repeats faster than large pictures are encoded. A Return past the bound
-  // saves nothing and so clears nothing: the canvas and the take wait for the next one.
-  if (!snapshots.hasRoomFor(width, height)) {
+  // The picture takes its place among the saves now; its pixels go from the read-back
+  // straight to the encoder, and the clear below is drawn after them. Return held down repeats
+  // faster than large pictures are encoded: a Return past the bound saves nothing and so
+  // clears nothing, the canvas and the take wait for the next one.
+  const std::optional<ofSnapshotQueue::Ticket> ticket =
+      snapshots.save(canvas, ofToDataPath(""), kPictureName, std::time(nullptr),
+                     [this](ofSnapshotQueue::Ticket taken) { return finishTake(taken); });
+  if (!ticket) {
     showStatus(kTooManySaves);
     return;
   }
-  // The picture takes its place among the saves now; its pixels go from the read-back
-  // straight to the encoder, and the clear below is drawn after them.
-  const ofSnapshotQueue::Ticket ticket =
-      snapshots.reserve(width, height, std::time(nullptr), ofToDataPath(""), finishTake());
-  canvas.readPixelsBGRA(snapshots.takeBuffer(canvasBytes()), [this, ticket](std::vector<unsigned char> pixels) {
-    snapshots.fill(ticket, std::move(pixels));
-  });
   clearCanvas();
 }
 
 void ofApp::reportFinishedSnapshots() {
   for (ofSnapshotResult& result : snapshots.takeFinished()) {
-    settleTake(result.saved);
+    settleTake(result.ticket, result.saved);
     if (result.saved) {
       showStatus("> IMAGE SAVED");
       continue;

@@ -23,19 +23,20 @@ void ofApp::clearTake() {
   take.clear(MidiTake::Clock::now());
 }
 
-ofSnapshotCompanion ofApp::finishTake() {
+ofSnapshotCompanion ofApp::finishTake(ofSnapshotQueue::Ticket ticket) {
   midiOut.reportSent();
   auto recording = std::make_shared<MidiTakeRecording>(take.finish(MidiTake::Clock::now()));
-  takesInFlight.push_back(recording);
+  takesInFlight[ticket] = recording;
   if (recording->empty()) return {};
   // The saving thread only reads the take; this thread touches it again once the save is over.
   return {".mid", [recording](ofByteSink& out) { writeMidiFileOf(*recording, out); }};
 }
 
-void ofApp::settleTake(bool saved) {
-  if (takesInFlight.empty()) return;
-  std::shared_ptr<MidiTakeRecording> recording = std::move(takesInFlight.front());
-  takesInFlight.pop_front();
+void ofApp::settleTake(ofSnapshotQueue::Ticket ticket, bool saved) {
+  const auto inFlight = takesInFlight.find(ticket);
+  if (inFlight == takesInFlight.end()) return;
+  std::shared_ptr<MidiTakeRecording> recording = std::move(inFlight->second);
+  takesInFlight.erase(inFlight);
   if (!saved) take.restore(std::move(*recording));
 }
 

@@ -11,13 +11,10 @@
 
 namespace {
 
-constexpr const char* kNameFormat = "IMG %Y-%m-%d %H-%M-%S";
-// Enough for a save in flight while the next one reads the canvas.
-constexpr size_t kSpareBuffers = 2;
-
 // Every failure becomes a result: the worker has nobody to throw to.
-ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int height, std::time_t when,
-                             const std::string& folder, const ofSnapshotCompanion& companion) noexcept {
+ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int height, const std::string& folder,
+                             const std::string& namePattern, std::time_t when,
+                             const ofSnapshotCompanion& companion) noexcept {
   ofSnapshotResult result;
   result.width = width;
   result.height = height;
@@ -31,7 +28,7 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
       } else {
         std::vector<ofFileToSave> files{{".png", ofContentOf(encoding.png)}};
         if (companion.content) files.push_back({companion.extension, companion.content});
-        const ofFileSaveResult file = ofSaveFilesNoReplace(folder, ofGetTimestampString(kNameFormat, when), files);
+        const ofFileSaveResult file = ofSaveFilesNoReplace(folder, ofGetTimestampString(namePattern, when), files);
         result.saved = file.saved;
         result.path = file.path;
         result.error = file.error;
@@ -60,6 +57,9 @@ ofSnapshotQueue::~ofSnapshotQueue() {
   }
   jobArrived_.notify_all();
   if (worker_.joinable()) worker_.join();
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Without a worker, the pixels still on their way are saved by whoever brings them.
+  allDone_.wait(lock, [this] { return pending_.empty() && !saving_; });
   for (const ofSnapshotResult& result : finished_) {
     if (!result.saved) ofLogError("ofSnapshotQueue") << "picture not saved at the end of the program: " << result.error;
   }
@@ -76,92 +76,64 @@ bool ofSnapshotQueue::startWorkerLocked() {
   }
 }
 
-void ofSnapshotQueue::submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when,
-                             std::string folder) {
-  fill(reserve(width, height, when, std::move(folder)), std::move(bgra));
+void ofSnapshotQueue::prepareFor(const ofPixelSource& source) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    startWorkerLocked();
+  }
+  buffers_.prepare(pixelBytesOf(source.getPixelWidth(), source.getPixelHeight()));
 }
 
-bool ofSnapshotQueue::hasRoomFor(int width, int height) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return pixelBytesInFlight_ == 0 || pixelBytesInFlight_ + pixelBytesOf(width, height) <= pixelBytesLimit_;
-}
-
-ofSnapshotQueue::Ticket ofSnapshotQueue::reserve(int width, int height, std::time_t when, std::string folder,
-                                                 ofSnapshotCompanion companion) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  startWorkerLocked();
-  const Ticket ticket = ++lastTicket_;
-  pixelBytesInFlight_ += pixelBytesOf(width, height);
-  pending_.push_back(Job{false, ticket, false, {}, width, height, when, std::move(folder), std::move(companion)});
+std::optional<ofSnapshotQueue::Ticket> ofSnapshotQueue::save(const ofPixelSource& source, std::string folder,
+                                                             std::string namePattern, std::time_t when,
+                                                             const CompanionMaker& companion) {
+  const int width = source.getPixelWidth();
+  const int height = source.getPixelHeight();
+  const size_t bytes = pixelBytesOf(width, height);
+  Ticket ticket = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pixelBytesInFlight_ != 0 && pixelBytesInFlight_ + bytes > pixelBytesLimit_) return std::nullopt;
+    startWorkerLocked();
+    ticket = ++lastTicket_;
+    pixelBytesInFlight_ += bytes;
+    // Its place among the saves, and so the number its name may get, is taken now.
+    pending_.push_back(Job{ticket, false, {}, width, height, std::move(folder), std::move(namePattern), when, {}});
+  }
+  // Made outside the lock: it is the caller's code. The job cannot start before its pixels,
+  // which are asked for only below.
+  if (companion) {
+    ofSnapshotCompanion made = companion(ticket);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pendingLocked(ticket)->companion = std::move(made);
+  }
+  source.readPixelsBGRA(buffers_.take(bytes),
+                        [this, ticket](std::vector<unsigned char> pixels) { fill(ticket, std::move(pixels)); });
   return ticket;
+}
+
+ofSnapshotQueue::Job* ofSnapshotQueue::pendingLocked(Ticket ticket) {
+  for (Job& job : pending_) {
+    if (job.ticket == ticket) return &job;
+  }
+  return nullptr;
 }
 
 void ofSnapshotQueue::fill(Ticket ticket, std::vector<unsigned char> bgra) {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (Job& job : pending_) {
-    if (job.prepareOnly || job.ticket != ticket) continue;
-    job.bgra = std::move(bgra);
-    job.filled = true;
-    break;
+  if (Job* job = pendingLocked(ticket)) {
+    job->bgra = std::move(bgra);
+    job->filled = true;
   }
   if (!worker_.joinable()) {
-    saveReadyInThisThreadLocked(lock);
+    saveInOrderLocked(lock, false);
     return;
   }
   lock.unlock();
   jobArrived_.notify_one();
 }
 
-// Without a worker the pictures are saved by whoever brings the pixels, still in their order.
-void ofSnapshotQueue::saveReadyInThisThreadLocked(std::unique_lock<std::mutex>& lock) {
-  while (frontReadyLocked()) {
-    Job job = std::move(pending_.front());
-    pending_.pop_front();
-    if (job.prepareOnly) continue;
-    lock.unlock();
-    ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder, job.companion);
-    lock.lock();
-    finishLocked(job, std::move(result));
-  }
-  if (pending_.empty()) allDone_.notify_all();
-}
-
-void ofSnapshotQueue::finishLocked(Job& job, ofSnapshotResult result) {
-  pixelBytesInFlight_ -= pixelBytesOf(job.width, job.height);
-  if (result.saved && spares_.size() < kSpareBuffers) spares_.push_back(std::move(job.bgra));
-  finished_.push_back(std::move(result));
-}
-
-bool ofSnapshotQueue::frontReadyLocked() const {
-  return !pending_.empty() && (pending_.front().prepareOnly || pending_.front().filled);
-}
-
-std::vector<unsigned char> ofSnapshotQueue::takeBuffer(size_t bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = spares_.begin(); it != spares_.end(); ++it) {
-    if (it->size() != bytes) continue;
-    std::vector<unsigned char> buffer = std::move(*it);
-    spares_.erase(it);
-    return buffer;
-  }
-  return {};
-}
-
-void ofSnapshotQueue::prepareBuffer(size_t bytes) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!startWorkerLocked()) return;
-  Job job{true, 0, false, {}, 0, 0, 0, {}, {}};
-  job.width = static_cast<int>(bytes / 4);
-  job.height = 1;
-  pending_.push_back(std::move(job));
-  lock.unlock();
-  jobArrived_.notify_one();
-}
-
-void ofSnapshotQueue::recycle(std::vector<unsigned char> buffer) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (spares_.size() < kSpareBuffers && !buffer.empty()) spares_.push_back(std::move(buffer));
-}
+bool ofSnapshotQueue::frontReadyLocked() const { return !pending_.empty() && pending_.front().filled; }
 
 std::vector<ofSnapshotResult> ofSnapshotQueue::takeFinished() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -180,24 +152,28 @@ void ofSnapshotQueue::work() {
   // cores the performance must not queue behind it.
   ofLowerThisThreadPriority();
   std::unique_lock<std::mutex> lock(mutex_);
+  saveInOrderLocked(lock, true);
+}
+
+// Saves the pictures at the front whose pixels are there, in their order. The worker waits for
+// more until it is stopped and nothing is left, pictures whose pixels are still on their way
+// included; without a worker, whoever brought the pixels saves what is ready and goes on.
+void ofSnapshotQueue::saveInOrderLocked(std::unique_lock<std::mutex>& lock, bool waitForMore) {
   for (;;) {
-    // Stopping only ends the thread once the queue is empty: pictures still waiting, and those
-    // whose pixels are still on their way, are saved.
-    jobArrived_.wait(lock, [this] { return (stopping_ && pending_.empty()) || frontReadyLocked(); });
-    if (pending_.empty()) return;
+    if (waitForMore) jobArrived_.wait(lock, [this] { return (stopping_ && pending_.empty()) || frontReadyLocked(); });
+    if (!frontReadyLocked()) return;
     Job job = std::move(pending_.front());
     pending_.pop_front();
     saving_ = true;
     lock.unlock();
-    if (job.prepareOnly) {
-      std::vector<unsigned char> buffer(static_cast<size_t>(job.width) * 4);
-      lock.lock();
-      spares_.push_back(std::move(buffer));
-    } else {
-      ofSnapshotResult result = savePicture(job.bgra, job.width, job.height, job.when, job.folder, job.companion);
-      lock.lock();
-      finishLocked(job, std::move(result));
-    }
+    ofSnapshotResult result =
+        savePicture(job.bgra, job.width, job.height, job.folder, job.namePattern, job.when, job.companion);
+    result.ticket = job.ticket;
+    // A failed picture's pixels went back with its result.
+    if (result.saved) buffers_.giveBack(std::move(job.bgra));
+    lock.lock();
+    pixelBytesInFlight_ -= pixelBytesOf(job.width, job.height);
+    finished_.push_back(std::move(result));
     saving_ = false;
     if (pending_.empty()) allDone_.notify_all();
   }

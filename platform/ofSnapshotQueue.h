@@ -1,20 +1,27 @@
 #pragma once
-// Saves canvas pictures as PNG files beside the frame loop, so that encoding and writing never
-// hold up a frame. One worker thread takes the pictures in the order they were submitted,
-// which keeps the results and the " 2", " 3" name suffixes in that order too.
+// Saves canvas pictures as PNG files beside the frame loop, so that reading, encoding and
+// writing never hold up a frame. One worker thread takes the pictures in the order they were
+// saved, which keeps the results and the " 2", " 3" name suffixes in that order too.
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ofByteSink.h"
+#include "ofPixelBufferPool.h"
+#include "ofPixelSource.h"
+
+// Names one save from its start to its result.
+using ofSnapshotTicket = std::uint64_t;
 
 struct ofSnapshotResult {
+  ofSnapshotTicket ticket = 0;      // the one save() returned
   bool saved = false;               // true only when the file was completely written under its final name
   std::string path;                 // final path when saved
   std::string error;                // the system's error text when not saved (e.g. "No space left on device")
@@ -33,80 +40,75 @@ struct ofSnapshotCompanion {
 
 class ofSnapshotQueue {
 public:
-  using Ticket = std::uint64_t;
+  using Ticket = ofSnapshotTicket;
+  // Makes what is saved beside the picture of `ticket`; run by save() on its caller's thread,
+  // only when the picture is taken.
+  using CompanionMaker = std::function<ofSnapshotCompanion(Ticket ticket)>;
 
-  // The pixels of the saves reserved and not yet finished are bounded, so that a held key
-  // cannot fill the memory with pictures waiting for the encoder: three canvases of 3840x2160
-  // (about 100 MB), whatever the canvas's size.
+  // The pixels of the saves taken and not yet finished are bounded, so that a held key cannot
+  // fill the memory with pictures waiting for the encoder: three canvases of 3840x2160 (about
+  // 100 MB), whatever the canvas's size.
   static constexpr size_t kPixelBytesInFlight = size_t{3} * 3840 * 2160 * 4;
 
   explicit ofSnapshotQueue(size_t pixelBytesInFlight = kPixelBytesInFlight);
-  // Waits for every save still reserved, queued or in flight: no picture is lost or half
-  // written. A save that fails then, with nobody left to show it, is logged.
+  // Waits for every save still in flight, those whose pixels are still on their way included:
+  // no picture is lost or half written. A save that fails then, with nobody left to show it,
+  // is logged.
   ~ofSnapshotQueue();
   ofSnapshotQueue(const ofSnapshotQueue&) = delete;
   ofSnapshotQueue& operator=(const ofSnapshotQueue&) = delete;
 
-  // Returns at once. `bgra` is the canvas read back as 4 bytes a pixel, top row first. The
-  // picture is saved into `folder` (created with any missing parents) as
-  // "IMG %Y-%m-%d %H-%M-%S.png" from the local time `when`, or with " 2", " 3", ... before
-  // ".png" when that name exists.
-  void submit(std::vector<unsigned char> bgra, int width, int height, std::time_t when, std::string folder);
+  // Gets ready to save pictures of `source`'s size: starts the saving thread, and makes a
+  // buffer to read the first one into beside the caller.
+  void prepareFor(const ofPixelSource& source);
 
-  // Whether a picture of width x height still fits beside the saves in flight; one picture
-  // always fits when nothing is in flight. Only asked, never enforced: a caller that reserves
-  // anyway is saved as usual.
-  bool hasRoomFor(int width, int height) const;
+  // Saves the picture of `source` and returns at once. The picture takes its place among the
+  // saves now, and its pixels, read into a buffer kept from an earlier save when there is one,
+  // go from the read-back straight to the encoder. The picture is saved into `folder`
+  // (created with any missing parents) as `namePattern` (strftime's) expanded with the local
+  // time `when`, then ".png", or with " 2", " 3", ... before ".png" when that name exists.
+  // `companion`, when given, makes the file saved beside it: both are saved, or neither, and
+  // the result says "saved" only when both are.
+  // Nothing is taken, read or made, and nullopt comes back, when the picture does not fit
+  // beside the saves in flight; one picture always fits when nothing is in flight.
+  std::optional<Ticket> save(const ofPixelSource& source, std::string folder, std::string namePattern,
+                             std::time_t when, const CompanionMaker& companion = {});
 
-  // The same in two steps, for pixels that arrive later from another thread: reserve() takes
-  // the picture's place in the order at once, fill() brings its pixels (from any thread).
-  // Every reserved picture must be filled; one filled with no pixels fails as any bad picture.
-  // The result says "saved" only when the companion is saved too.
-  Ticket reserve(int width, int height, std::time_t when, std::string folder, ofSnapshotCompanion companion = {});
-  void fill(Ticket ticket, std::vector<unsigned char> bgra);
-
-  // A pixel buffer of `bytes` bytes to read the canvas into, or an empty one that the reader
-  // sizes itself. Touching fresh memory for the first time costs far more than reading the
-  // canvas (over 100 ms for a 3840x2160 picture here), so buffers of saved pictures are kept
-  // and handed out again, and a missing one is never made here.
-  std::vector<unsigned char> takeBuffer(size_t bytes);
-  // Makes one such buffer ready beside the loop, so that even the first save finds one.
-  void prepareBuffer(size_t bytes);
-  // Hands a buffer back for later saves.
-  void recycle(std::vector<unsigned char> buffer);
-
-  // The results finished since the last call, in the order of submission. Never waits for a save.
+  // The results finished since the last call, in the order of saving. Never waits for a save.
   std::vector<ofSnapshotResult> takeFinished();
 
-  // Blocks until every submitted or reserved picture has its result.
+  // Blocks until every picture taken has its result.
   void waitIdle();
 
 private:
   struct Job {
-    bool prepareOnly;  // only make a spare buffer of bgra's size ready
     Ticket ticket;
-    bool filled;       // the pixels are there
+    bool filled;  // the pixels are there
     std::vector<unsigned char> bgra;
     int width;
     int height;
-    std::time_t when;
     std::string folder;
+    std::string namePattern;
+    std::time_t when;
     ofSnapshotCompanion companion;
   };
 
-  void work();
+  // Brings a picture's pixels, from whichever thread read them.
+  void fill(Ticket ticket, std::vector<unsigned char> bgra);
+  Job* pendingLocked(Ticket ticket);
   bool startWorkerLocked();
   bool frontReadyLocked() const;
-  void saveReadyInThisThreadLocked(std::unique_lock<std::mutex>& lock);
-  void finishLocked(Job& job, ofSnapshotResult result);
+  void work();
+  void saveInOrderLocked(std::unique_lock<std::mutex>& lock, bool waitForMore);
 
   const size_t pixelBytesLimit_;
-  mutable std::mutex mutex_;
+  // Enough for a save in flight while the next one reads the canvas.
+  ofPixelBufferPool buffers_{2};
+  std::mutex mutex_;
   std::condition_variable jobArrived_;
   std::condition_variable allDone_;
   std::deque<Job> pending_;
   std::vector<ofSnapshotResult> finished_;
-  std::vector<std::vector<unsigned char>> spares_;
   size_t pixelBytesInFlight_ = 0;
   Ticket lastTicket_ = 0;
   bool saving_ = false;

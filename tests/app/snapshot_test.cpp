@@ -1,10 +1,11 @@
 // Return saves the canvas as a PNG beside the executable, without stalling the frames, losing
 // strokes, or replacing a file.
 #include <filesystem>
+#include <optional>
 
 #include "app_fixture.h"
 #include "ofUtils.h"
-#include "snapshotFixtures.h"
+#include "pixelSources.h"
 
 namespace {
 
@@ -123,8 +124,9 @@ TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
 TEST_F(Snapshot, AReturnPastTheBoundOfSavesInFlightKeepsTheCanvasAndTheTake) {
   // A save in flight that fills the bound on its own, held by the test: its pixels never come
   // until the test brings them.
-  const ofSnapshotQueue::Ticket held =
-      app->snapshots.reserve(static_cast<int>(ofSnapshotQueue::kPixelBytesInFlight / 4), 1, 0, folder);
+  HeldPixels held(static_cast<int>(ofSnapshotQueue::kPixelBytesInFlight / 4), 1);
+  const std::optional<ofSnapshotQueue::Ticket> heldTicket = app->snapshots.save(held, folder, kPictureName, 0);
+  ASSERT_TRUE(heldTicket);
   drawStrokes();
   const PixelGrid drawn(app->canvas);
   app->keyPressed(OF_KEY_F3);
@@ -133,9 +135,12 @@ TEST_F(Snapshot, AReturnPastTheBoundOfSavesInFlightKeepsTheCanvasAndTheTake) {
   EXPECT_EQ(app->selectMode, 0);
   EXPECT_EQ(PixelGrid(app->canvas).countInk(), drawn.countInk()) << "nothing cleared";
 
-  app->snapshots.fill(held, {});
+  held.bring({});
   app->snapshots.waitIdle();
-  EXPECT_EQ(app->snapshots.takeFinished().size(), 1u) << "the test's own save, failed for want of pixels";
+  const std::vector<ofSnapshotResult> heldResults = app->snapshots.takeFinished();
+  ASSERT_EQ(heldResults.size(), 1u) << "the test's own save, failed for want of pixels";
+  EXPECT_EQ(heldResults[0].ticket, *heldTicket);
+  EXPECT_FALSE(heldResults[0].saved);
   EXPECT_TRUE(pictures(folder).empty());
 
   app->keyPressed(OF_KEY_RETURN);

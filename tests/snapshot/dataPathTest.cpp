@@ -6,7 +6,7 @@
 
 #include "ofSnapshotQueue.h"
 #include "ofUtils.h"
-#include "snapshotFixtures.h"
+#include "pixelSources.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(ElsewhereWorkingDirectory, SnapshotLandsInTheDataFolderNotTheWorkingDirec
   const TestCanvas canvas(32, 16);
   {
     ofSnapshotQueue queue;
-    queue.submit(canvas.bgra, canvas.width, canvas.height, 1700000000, folder);
+    queue.save(PixelsAtHand(canvas), folder, kPictureName, 1700000000);
     queue.waitIdle();
     const std::vector<ofSnapshotResult> results = queue.takeFinished();
     ASSERT_EQ(results.size(), 1u);

@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "ofSnapshotQueue.h"
-#include "snapshotFixtures.h"
+#include "pixelSources.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::time_t kWhen = 1700000000;
 
 ofSnapshotResult saveOne(const TestCanvas& canvas, const std::string& folder) {
   ofSnapshotQueue queue;
-  queue.submit(canvas.bgra, canvas.width, canvas.height, kWhen, folder);
+  queue.save(PixelsAtHand(canvas), folder, kPictureName, kWhen);
   queue.waitIdle();
   std::vector<ofSnapshotResult> results = queue.takeFinished();
   EXPECT_EQ(results.size(), 1u);
@@ -76,12 +77,12 @@ protected:
 TEST_F(SmallFileSystem, APictureWhoseCompanionDoesNotFitIsNotSavedEither) {
   const TestCanvas canvas(40, 30);
   ofSnapshotQueue queue;
-  queue.fill(queue.reserve(canvas.width, canvas.height, kWhen, scratch_.path(),
-                           {".mid", [](ofByteSink& out) {
-                              const std::vector<unsigned char> piece(1024, 0x42);
-                              for (int i = 0; i < 128; ++i) out.write(piece.data(), piece.size());
-                            }}),
-             canvas.bgra);
+  queue.save(PixelsAtHand(canvas), scratch_.path(), kPictureName, kWhen, [](ofSnapshotQueue::Ticket) {
+    return ofSnapshotCompanion{".mid", [](ofByteSink& out) {
+                                 const std::vector<unsigned char> piece(1024, 0x42);
+                                 for (int i = 0; i < 128; ++i) out.write(piece.data(), piece.size());
+                               }};
+  });
   queue.waitIdle();
   const std::vector<ofSnapshotResult> results = queue.takeFinished();
   ASSERT_EQ(results.size(), 1u);
@@ -115,14 +116,20 @@ TEST(SnapshotQueueOrder, EachSaveHasItsOwnResultInSubmissionOrder) {
   ScratchFolder scratch;
   writeFile(scratch / "blocked", "");
   const TestCanvas canvas(50, 20);
+  const PixelsAtHand pixels(canvas);
   ofSnapshotQueue queue;
-  queue.submit(canvas.bgra, canvas.width, canvas.height, kWhen, scratch / "good");
-  queue.submit(canvas.bgra, canvas.width, canvas.height, kWhen, scratch / "blocked");
-  queue.submit(canvas.bgra, canvas.width, canvas.height, kWhen + 1, scratch / "good");
-  queue.submit(canvas.bgra, canvas.width, canvas.height - 1, kWhen, scratch / "good");
+  const std::optional<ofSnapshotQueue::Ticket> tickets[] = {
+      queue.save(pixels, scratch / "good", kPictureName, kWhen),
+      queue.save(pixels, scratch / "blocked", kPictureName, kWhen),
+      queue.save(pixels, scratch / "good", kPictureName, kWhen + 1),
+      queue.save(PixelsAtHand(canvas.width, canvas.height - 1, canvas.bgra), scratch / "good", kPictureName, kWhen)};
   queue.waitIdle();
   const std::vector<ofSnapshotResult> results = queue.takeFinished();
   ASSERT_EQ(results.size(), 4u);
+  for (size_t i = 0; i < results.size(); ++i) {
+    ASSERT_TRUE(tickets[i]);
+    EXPECT_EQ(results[i].ticket, *tickets[i]) << "each result carries the ticket of its save";
+  }
   EXPECT_TRUE(results[0].saved) << results[0].error;
   EXPECT_EQ(results[1].error, "Not a directory");
   EXPECT_TRUE(results[2].saved) << results[2].error;
@@ -137,7 +144,7 @@ TEST(SnapshotQueueShutdown, DestructorFinishesEverySaveInFlight) {
   const TestCanvas canvas(1920, 1080);
   {
     ofSnapshotQueue queue;
-    for (int i = 0; i < 3; ++i) queue.submit(canvas.bgra, canvas.width, canvas.height, kWhen, scratch.path());
+    for (int i = 0; i < 3; ++i) queue.save(PixelsAtHand(canvas), scratch.path(), kPictureName, kWhen);
   }
   const std::vector<std::string> names = listFolder(scratch.path());
   ASSERT_EQ(names.size(), 3u);

@@ -5,7 +5,7 @@
 #include "localTimeZone.h"
 #include "ofSnapshotQueue.h"
 #include "ofUtils.h"
-#include "snapshotFixtures.h"
+#include "pixelSources.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class TimestampString : public testing::TestWithParam<TimestampCase> {};
 
 TEST_P(TimestampString, ExpandsTheLocalTime) {
   const LocalTimeZone zone(GetParam().zone);
-  EXPECT_EQ(ofGetTimestampString("IMG %Y-%m-%d %H-%M-%S", GetParam().when), GetParam().expected);
+  EXPECT_EQ(ofGetTimestampString(kPictureName, GetParam().when), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, TimestampString,
@@ -39,13 +39,14 @@ TEST(TimestampString, TooLongForItsBufferGivesEmpty) {
 class SnapshotNaming : public testing::Test {
 protected:
   std::vector<ofSnapshotResult> saveAll(int count) {
-    for (int i = 0; i < count; ++i) queue_.submit(canvas_.bgra, canvas_.width, canvas_.height, kWhen, folder_.path());
+    for (int i = 0; i < count; ++i) queue_.save(pixels_, folder_.path(), kPictureName, kWhen);
     queue_.waitIdle();
     return queue_.takeFinished();
   }
 
   LocalTimeZone zone_{"UTC0"};
   const TestCanvas canvas_{64, 48};
+  const PixelsAtHand pixels_{canvas_};
   ScratchFolder folder_;
   ofSnapshotQueue queue_;
 };
@@ -76,7 +77,7 @@ TEST_F(SnapshotNaming, ExistingFilesAreNeverReplaced) {
 
 TEST_F(SnapshotNaming, MissingFoldersAreCreated) {
   const std::string nested = folder_ / "a/b/data/";
-  queue_.submit(canvas_.bgra, canvas_.width, canvas_.height, kWhen, nested);
+  queue_.save(pixels_, nested, kPictureName, kWhen);
   queue_.waitIdle();
   const std::vector<ofSnapshotResult> results = queue_.takeFinished();
   ASSERT_EQ(results.size(), 1u);
@@ -104,7 +105,7 @@ TEST_P(CompanionNaming, BothFilesShareTheFirstNameFreeForBoth) {
                    out.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
                  }};
   }
-  queue_.fill(queue_.reserve(canvas_.width, canvas_.height, kWhen, folder_.path(), companion), canvas_.bgra);
+  queue_.save(pixels_, folder_.path(), kPictureName, kWhen, [&companion](ofSnapshotQueue::Ticket) { return companion; });
   queue_.waitIdle();
   const std::vector<ofSnapshotResult> results = queue_.takeFinished();
   ASSERT_EQ(results.size(), 1u);

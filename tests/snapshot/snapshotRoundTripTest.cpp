@@ -6,7 +6,7 @@
 
 #include "ofPngEncoder.h"
 #include "ofSnapshotQueue.h"
-#include "snapshotFixtures.h"
+#include "pixelSources.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST_P(SnapshotRoundTrip, FileHoldsEveryPixelOfTheCanvas) {
   const TestCanvas canvas(size.width, size.height);
   ScratchFolder folder;
   ofSnapshotQueue queue;
-  queue.submit(canvas.bgra, size.width, size.height, 1700000000, folder.path());
+  queue.save(PixelsAtHand(canvas), folder.path(), kPictureName, 1700000000);
   queue.waitIdle();
   const std::vector<ofSnapshotResult> results = queue.takeFinished();
   ASSERT_EQ(results.size(), 1u);
