@@ -1,4 +1,5 @@
 #pragma once
+// The sender thread only.
 // The JACK version of MidiOutputGuard. RtMidi's JACK back end leaves three things to us:
 // - It hands everything written since its last process cycle to JACK in one period's MIDI
 //   buffer, and what does not fit is lost; its own ring buffer blocks the writer once full. We

@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread (ofLayoutBitmapString: any thread).
 // Text in the built-in bitmap font: glyphs 8 pixels wide in cells 14 pixels tall.
 #include <string>
 #include <vector>
