@@ -1,5 +1,5 @@
 #pragma once
-// MidiTake on the event thread; a finished take is read on the snapshot queue's worker.
+// MidiTake on the event thread; a finished take (MidiTakeRecording) is read where it is saved.
 // The take: every MIDI message the program sent since the last save, clear or start, with the
 // time it was handed to the sender and the port it went to, ready to become a Standard MIDI
 // File (one track per port).
