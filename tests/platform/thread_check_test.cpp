@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "ofGraphics.h"
@@ -20,6 +21,8 @@ struct WrongThreadCase {
   std::function<std::function<void()>()> ownHere;
   const char* failure;
 };
+
+void PrintTo(const WrongThreadCase& c, std::ostream* out) { *out << c.name; }
 
 // Recording here makes this the event thread.
 std::function<void()> afterRecordingHere(std::function<void()> call) {
