@@ -1,4 +1,5 @@
 #pragma once
+// The sender thread only.
 // The JACK version of MidiOutputGuard. RtMidi's JACK back end leaves three things to us:
 // (in RtMidi 5.0.0, Debian 12's librtmidi6; a later version may have mended some of them)
 // - Its process callback (jackProcessOut) hands everything written since its last cycle to JACK

@@ -1,4 +1,5 @@
 #pragma once
+// Made and asked on the sender thread; its callbacks run on libjack's threads.
 // A JACK client of our own, with no ports, that learns when the JACK server goes away. RtMidi's
 // JACK back end never learns it (RtMidi 5.0.0's MidiOutJack sets no jack_on_shutdown callback):
 // its sendMessage then fills a ring buffer that nobody drains any more and spins for ever, and

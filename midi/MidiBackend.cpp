@@ -29,10 +29,12 @@ std::unique_ptr<MidiBackend> MidiBackend::none() {
 
 MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOutputGuard> guard)
     : guard_(std::move(guard)), out_(std::move(out)) {
+  senderThread_.bindToThisThread();
   if (out_) out_->setErrorCallback(onLibraryError, this);
 }
 
 MidiBackend::~MidiBackend() {
+  OF_CHECK_THREAD(senderThread_, "MidiBackend::~MidiBackend");
   // The end of the program is where a hanging note matters most: the last messages reach the
   // receivers before the port goes, as at a port change, and RtMidi's output is freed only once
   // its process callback can no longer be reading it.
@@ -55,6 +57,7 @@ void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text
 }
 
 unsigned int MidiBackend::portCount() {
+  OF_CHECK_THREAD(senderThread_, "MidiBackend::portCount");
   // After a JACK server has died, libjack (jackd2 1.9.21 in Debian 12) still lists its ports
   // from shared memory, and RtMidi 5.0.0's MidiOutJack::getPortCount passes them on.
   if (!out_ || systemStopped()) return 0;
@@ -62,11 +65,13 @@ unsigned int MidiBackend::portCount() {
 }
 
 std::string MidiBackend::portName(unsigned int index) {
+  OF_CHECK_THREAD(senderThread_, "MidiBackend::portName");
   if (index >= portCount()) return "";
   return out_->getPortName(index);
 }
 
 bool MidiBackend::canOpen(unsigned int index, std::string& error) {
+  OF_CHECK_THREAD(senderThread_, "MidiBackend::canOpen");
   if (!out_) {
     error = "no MIDI output system is available";
     return false;
@@ -85,6 +90,7 @@ bool MidiBackend::canOpen(unsigned int index, std::string& error) {
 }
 
 bool MidiBackend::open(unsigned int index, std::string& error) {
+  OF_CHECK_THREAD(senderThread_, "MidiBackend::open");
   close();
   if (!canOpen(index, error)) return false;
   lastError_.clear();
@@ -99,6 +105,7 @@ bool MidiBackend::open(unsigned int index, std::string& error) {
 }
 
 void MidiBackend::close() {
+  OF_CHECK_THREAD(senderThread_, "MidiBackend::close");
   const bool wasOpen = portOpen_;
   portOpen_ = false;
   // Nothing can reach a receiver of a system that has gone, and waiting for it would be in vain.
@@ -108,6 +115,7 @@ void MidiBackend::close() {
 }
 
 MidiBackend::SendResult MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string& error) {
+  OF_CHECK_THREAD(senderThread_, "MidiBackend::send");
   if (!out_ || !portOpen_) return SendResult::Sent;
   switch (guard_->beforeSend(error)) {
     case MidiOutputGuard::Verdict::Go: break;

@@ -1,8 +1,8 @@
 #pragma once
-// The one class that talks to RtMidi. Only the sender thread uses it: RtMidi objects are not
-// meant to be shared between threads. Every library error comes back as text for our own log
-// line, every library warning becomes a warning line, except that a send RtMidi warns about
-// failed; nothing throws out of here.
+// The sender thread only: the thread that made it; a debug build checks it.
+// The one class that talks to RtMidi, whose objects are not meant to be shared between threads.
+// Every library error comes back as text for our own log line, every library warning becomes a
+// warning line, except that a send RtMidi warns about failed; nothing throws out of here.
 #include <rtmidi/RtMidi.h>
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MidiOutputGuard.h"
+#include "ofThreadCheck.h"
 
 class MidiBackend {
 public:
@@ -27,13 +28,25 @@ public:
   MidiBackend& operator=(const MidiBackend&) = delete;
 
   // False when no MIDI system was found.
-  bool hasOutput() const { return out_ != nullptr; }
+  bool hasOutput() const {
+    OF_CHECK_THREAD(senderThread_, "MidiBackend::hasOutput");
+    return out_ != nullptr;
+  }
   // The MIDI system has gone away; this object can only be destroyed.
-  bool systemStopped() const { return guard_->systemStopped(); }
+  bool systemStopped() const {
+    OF_CHECK_THREAD(senderThread_, "MidiBackend::systemStopped");
+    return guard_->systemStopped();
+  }
   // Why, once it has: "the JACK server has stopped".
-  std::string stopReason() const { return guard_->stopReason(); }
+  std::string stopReason() const {
+    OF_CHECK_THREAD(senderThread_, "MidiBackend::stopReason");
+    return guard_->stopReason();
+  }
   // What the performer should know about this MIDI system, or "".
-  std::string warning() const { return hasOutput() ? guard_->warning() : ""; }
+  std::string warning() const {
+    OF_CHECK_THREAD(senderThread_, "MidiBackend::warning");
+    return hasOutput() ? guard_->warning() : "";
+  }
   unsigned int portCount();
   // "" for an index that does not exist.
   std::string portName(unsigned int index);
@@ -41,7 +54,10 @@ public:
   bool canOpen(unsigned int index, std::string& error);
   // Closes any open port first. On failure the port stays closed and `error` says why.
   bool open(unsigned int index, std::string& error);
-  bool portIsOpen() const { return portOpen_; }
+  bool portIsOpen() const {
+    OF_CHECK_THREAD(senderThread_, "MidiBackend::portIsOpen");
+    return portOpen_;
+  }
   void close();
   enum class SendResult { Sent, Later, Full, Failed };
   // Later: the MIDI system cannot take it yet; send it again a moment later. Full: the same,
@@ -65,4 +81,6 @@ private:
   // as it is (RtMidi 5.0.0's MidiOutJack::closePort would wait a second for a cycle of the dead
   // server), so RtMidi still calls it open.
   bool portOpen_ = false;
+  // The thread that made it, the sender thread.
+  ofThreadOwner senderThread_{"the sender thread"};
 };

@@ -1,4 +1,5 @@
 #pragma once
+// Any thread: pure functions over the caller's own lane.
 // Which waiting message a newer one replaces. A pitch bend or a control change only sets a value
 // that the next one of its kind sets again, so while messages wait for a slow output, the newest
 // takes the place of the one still waiting, and the receiver hears the newest position at once

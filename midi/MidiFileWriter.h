@@ -1,4 +1,5 @@
 #pragma once
+// Any thread (the snapshot queue's worker writes the take's file).
 // A Standard MIDI File of format 1: a conductor track that sets 60 quarters a minute, then one
 // track per output port, named after it (track name and MIDI port meta events). At 1000 ticks
 // a quarter a tick is one millisecond. Messages are written whole, each with its status byte.

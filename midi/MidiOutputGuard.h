@@ -1,8 +1,9 @@
 #pragma once
+// The sender thread only.
 // What one MIDI API needs around RtMidi's own calls so that every message reaches the receiver,
 // as RtMidi itself has one implementation per API. This base class is the version for the APIs
 // that need nothing (ALSA, Windows, CoreMIDI): every step may go ahead at once.
-// JackOutputGuard is the version for JACK. Only the sender thread calls these.
+// JackOutputGuard is the version for JACK.
 #include <string>
 
 class MidiOutputGuard {

@@ -1,4 +1,5 @@
 #pragma once
+// Any thread: locked inside; its owner's callers put in, the sender thread takes out.
 // What waits for the sender thread: two lanes under one lock. The message lane holds messages,
 // opens, closes and the last stop, in the order they were given, so that each message goes to
 // the port that was open when it was sent. The query lane holds port queries and the checks that

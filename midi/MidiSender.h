@@ -1,4 +1,5 @@
 #pragma once
+// Any thread (the event thread, through ofxMidiOut); the back end runs on its own sender thread.
 // Runs the MIDI back end on a thread of its own, so that no call from the frame loop can wait
 // on the MIDI system: opening or closing a port takes server round trips, and a server that
 // stalls holds them up.

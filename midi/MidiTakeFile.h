@@ -1,4 +1,5 @@
 #pragma once
+// Any thread (the snapshot queue's worker writes the take's file).
 // The take as it is handed over and saved, and how it becomes a Standard MIDI File (written by
 // MidiFileWriter.h): one track per port, in the order the take first sounds them.
 //

@@ -1,4 +1,5 @@
 #pragma once
+// Any thread, one at a time: a plain value.
 // What is sounding on each port and channel, followed message by message: the notes held, the
 // last pitch bend and the last value of each controller. From it come the messages that make a
 // fresh listener sound the same (a take that starts while a note is held), and the note-offs

@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread (any one thread at a time); the MIDI goes out on the sender thread.
 // MIDI output: one port at a time, short channel messages.
 //
 // Back end: on Linux the ALSA sequencer when it can be opened, else JACK when a server runs,

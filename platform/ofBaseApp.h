@@ -1,5 +1,6 @@
 #pragma once
-// The application base: the hooks the loop calls. All run on the loop's thread.
+// Its hooks are called on the event thread, the thread that runs the loop.
+// The application base: the hooks the loop calls.
 
 class ofBaseApp {
 public:

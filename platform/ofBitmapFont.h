@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread (ofLayoutBitmapString: any thread).
 // Text in the built-in bitmap font (its metrics are in ofBitmapFontMetrics.h).
 #include <string>
 #include <vector>

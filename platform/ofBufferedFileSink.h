@@ -1,4 +1,5 @@
 #pragma once
+// Any thread; one sink on one thread at a time (the thread that saves the file).
 // The sink a file is written through: small pieces are gathered into large writes, and after
 // the first failed write nothing more is written and its error is kept.
 #include <functional>

@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread; `endNow` runs there too.
 // The display connection lost under the program (the X server ended, xkill). Xlib then ends
 // the process from inside whichever of its calls found out; this is the program's one chance
 // to end its sound first.

@@ -1,4 +1,5 @@
 #pragma once
+// Made on the event thread, replayed on the render thread: a command goes over whole.
 // The drawing commands that the event thread records and the render thread replays.
 //
 // Every drawing call of the toolkit becomes one command that carries, besides its own values,

@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread; a read-back's receiver runs on the render thread.
 // An off-screen render target: an RGBA8 colour texture (one texel per pixel, no multisampling)
 // with a depth-stencil buffer. Its first stored row is the top of the drawing.
 // Its GL objects live on the render thread; every call here is recorded (ofRecorder.h) and

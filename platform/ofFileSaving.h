@@ -1,4 +1,5 @@
 #pragma once
+// Any thread (the snapshot queue's worker saves through it).
 // Saving a file so that it never replaces another one and never appears half written: the
 // bytes go to a temporary file in the target folder, are flushed to the disk, and only then
 // receive their final name, by a hard link (or a no-replace rename where the file system has

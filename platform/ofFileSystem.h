@@ -1,4 +1,5 @@
 #pragma once
+// Any thread.
 // The few file-system calls that safe saving is made of, one implementation per platform.
 // Every error is the system's own text, such as "No space left on device".
 #include <string>

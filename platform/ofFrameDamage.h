@@ -1,4 +1,5 @@
 #pragma once
+// The render thread only.
 // What a frame changes on the window, derived from the recorded commands alone, so that the
 // render thread draws and presents only that: nothing when the frame equals the one on the
 // screen, the changed rectangle when little changed, the whole window otherwise.
@@ -11,7 +12,6 @@
 // same pixel, and the back buffer already holds it.
 //
 // Bounds are generous by a few pixels: redrawing a pixel that did not change is exact too.
-// Used on the render thread only.
 #include <unordered_map>
 #include <vector>
 

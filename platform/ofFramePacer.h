@@ -1,4 +1,5 @@
 #pragma once
+// The render thread only.
 // Paces the render thread at one frame a display refresh, so that a frame lasts a refresh
 // wherever the program runs.
 //
@@ -10,7 +11,6 @@
 // frame that presents nothing has no swap to pace it and always waits out its interval.
 //
 // The clock is an interface, so the pacing can be played against a fake one.
-// Used on the render thread only.
 #include <chrono>
 
 class ofFrameClock {

@@ -1,12 +1,14 @@
 #pragma once
+// Called on the event thread.
 // Drawing in the current style (ofStyle.h), recorded for the render thread (ofRecorder.h).
 // Coordinates are pixels of the current surface, origin top-left, y down. Every call returns
 // at once: what it draws reaches the surface when the render thread replays it, in the order
 // the calls were made.
-#include "ofDrawCommands.h"
 #include "ofStyle.h"
 
-// Viewport on the whole surface and a view with one unit a pixel (see ofView).
+// Viewport on the whole surface and a view with one unit a pixel. With topRowFirst the
+// surface's first stored row is the top of the drawing (render targets), else the bottom (the
+// window).
 void ofSetupScreenView(int width, int height, bool topRowFirst);
 
 // The surface later drawing goes to: a render target's id, or 0 for the window.

@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread: the loop feeds it the window system's events there.
 // Turns raw window-system events into the application's key and pointer hooks. It holds the
 // rules of our input in one place and needs no window, so it can be driven by a table of
 // event sequences.

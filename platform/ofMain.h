@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread (ofLog.h and ofMath.h: any thread).
 // Everything the application uses of our toolkit layer.
 #include "ofBaseApp.h"
 #include "ofBitmapFont.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Any thread: locked inside; prepare() makes its buffer on a thread of its own.
 // Pixel buffers to read pictures back into. Touching fresh memory for the first time costs far
 // more than reading the canvas into it (over 100 ms for a 3840x2160 picture here), so the
 // buffers of saved pictures are kept and handed out again, one is made ready beside the caller

@@ -1,4 +1,5 @@
 #pragma once
+// Asked on the event thread; the receiver runs on whichever thread has the pixels.
 // A picture whose pixels are read later: its size is known now, its pixels come when they are
 // ready, on whichever thread has them (a render target's on the render thread, once what was
 // drawn before it is drawn).

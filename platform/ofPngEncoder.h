@@ -1,4 +1,5 @@
 #pragma once
+// Any thread (the snapshot queue's worker encodes).
 // PNG encoding of a canvas read back from OpenGL: BGRA pixels in, an 8-bit RGB PNG out.
 // Alpha is dropped, so the canvas's transparent white comes out white and its strokes black.
 // Encodes into memory; writing the file is ofFileSaving's job.

@@ -1,4 +1,5 @@
 #pragma once
+// Any thread: a plain value.
 // Frames the render thread has presented: whole, or as the rectangle they changed. A frame
 // equal to the one on the screen presents nothing.
 struct ofPresentCounts {

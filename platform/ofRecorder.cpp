@@ -25,24 +25,42 @@ void handOver(bool endsFrame) {
 
 }  // namespace
 
+ofThreadOwner& ofEventThread() {
+  static ofThreadOwner owner("the event thread");
+  return owner;
+}
+
 void ofAttachRenderThread(ofRenderThread* renderer) {
+  OF_CHECK_THREAD(ofEventThread(), "ofAttachRenderThread");
   handOver(false);
   renderThread = renderer;
 }
 
 void ofRecord(ofDrawCommand command) {
+  OF_CHECK_THREAD(ofEventThread(), "ofRecord");
   const bool isReadBack = std::holds_alternative<ofCommand::ReadBack>(command);
   recorded.push_back(std::move(command));
   if (isReadBack || recorded.size() >= kCommandsBeforeHandOver) handOver(false);
 }
 
-unsigned int ofNewRenderTargetId() { return ++lastTargetId; }
+unsigned int ofNewRenderTargetId() {
+  OF_CHECK_THREAD(ofEventThread(), "ofNewRenderTargetId");
+  return ++lastTargetId;
+}
 
-void ofSubmitFrame() { handOver(true); }
+void ofSubmitFrame() {
+  OF_CHECK_THREAD(ofEventThread(), "ofSubmitFrame");
+  handOver(true);
+}
 
-void ofFlushDrawing() { handOver(false); }
+void ofFlushDrawing() {
+  OF_CHECK_THREAD(ofEventThread(), "ofFlushDrawing");
+  handOver(false);
+}
 
 void ofFinishDrawing() {
+  // On the render thread (a read-back's receiver) this would wait for itself.
+  OF_CHECK_THREAD(ofEventThread(), "ofFinishDrawing");
   handOver(false);
   if (renderThread) renderThread->waitIdle();
 }

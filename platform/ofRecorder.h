@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread only; a debug build checks it (ofEventThread).
 // The event thread's side of drawing. The thread that runs the app's hooks never touches GL:
 // drawing calls append commands to a list (ofDrawCommands.h), which goes to the render thread
 // (ofRenderThread.h) whole, in the order it was recorded. So a pointer event's MIDI leaves at
@@ -9,10 +10,14 @@
 //   - at a read-back, so the pixels are on their way as soon as the renderer is free;
 //   - when it outgrows a bound between frames (a flood of pointer events while the renderer
 //     falls behind): nothing is dropped and the event thread never waits, the replay catches up.
-// All of these are called on the event thread only.
 #include "ofDrawCommands.h"
+#include "ofThreadCheck.h"
 
 class ofRenderThread;
+
+// The thread that runs the app's hooks and records: the one that makes the window
+// (ofSetupOpenGL), or without a window the first to record.
+ofThreadOwner& ofEventThread();
 
 // The renderer lists go to; null drops them (their read-backs deliver no pixels).
 void ofAttachRenderThread(ofRenderThread* renderer);

@@ -1,4 +1,5 @@
 #pragma once
+// Made and used on the render thread (hintWindow: on the event thread, before the window).
 // The OpenGL context the render thread draws with, made for the window and current on the
 // render thread only. How it is made is the one thing that differs between window systems:
 // on X11 the renderer has an X connection of its own, so that swapping buffers (which holds

@@ -1,4 +1,5 @@
 #pragma once
+// Runs on the render thread; made, fed and stopped on the event thread.
 // The render thread: it owns the GL context and replays recorded command lists (ofRecorder.h)
 // in the order they were submitted. A list that ends a frame is presented, and the frame lasts
 // one display refresh (ofFramePacer.h); then the thread says the frame is shown, so the event

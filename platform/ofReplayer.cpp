@@ -65,7 +65,10 @@ void drawTexturedRect(unsigned int texture, float x, float y, float w, float h) 
 
 }  // namespace
 
+ofReplayer::ofReplayer() { renderThread_.bindToThisThread(); }
+
 std::string ofReplayer::init() {
+  OF_CHECK_THREAD(renderThread_, "ofReplayer::init");
   const GLenum glewStatus = glewInit();
   if (glewStatus != GLEW_OK) {
     return std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(glewStatus));
@@ -85,6 +88,7 @@ std::string ofReplayer::init() {
 }
 
 void ofReplayer::replay(ofCommandList& commands, const ofWindowPass& pass) {
+  OF_CHECK_THREAD(renderThread_, "ofReplayer::replay");
   pass_ = pass;
   for (ofDrawCommand& command : commands) {
     if (pass_.kind == ofWindowPass::None && drawsOnWindow(command)) continue;
@@ -94,7 +98,10 @@ void ofReplayer::replay(ofCommandList& commands, const ofWindowPass& pass) {
   clipWindow(false);
 }
 
-void ofReplayer::finish() { glFinish(); }
+void ofReplayer::finish() {
+  OF_CHECK_THREAD(renderThread_, "ofReplayer::finish");
+  glFinish();
+}
 
 // The scissor cuts clears and drawing alike, and changes no pixel inside it: what is drawn
 // there is what an unclipped replay draws.
@@ -113,6 +120,7 @@ void ofReplayer::clipWindow(bool clip) {
 }
 
 void ofReplayer::release() {
+  OF_CHECK_THREAD(renderThread_, "ofReplayer::release");
   if (boundSurface_ != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   boundSurface_ = 0;
   for (const auto& entry : targets_) deleteGlObjects(entry.second);

@@ -1,4 +1,5 @@
 #pragma once
+// The render thread only: the thread that made it; a debug build checks it.
 // Plays recorded drawing commands onto OpenGL 2.1 fixed function. Lives on the render thread,
 // with the GL context current; it owns every GL object behind the recorded ids (render
 // targets, the font's texture).
@@ -11,6 +12,7 @@
 
 #include "ofDrawCommands.h"
 #include "ofFrameDamage.h"
+#include "ofThreadCheck.h"
 
 // How much of the window's drawing a replay does; drawing into render targets is always done.
 struct ofWindowPass {
@@ -26,6 +28,8 @@ struct ofWindowPass {
 
 class ofReplayer {
 public:
+  // Made on the render thread, which it belongs to from then on.
+  ofReplayer();
   // Loads the GL entry points of the current context and sets the state every frame starts
   // from. "" when the context can draw everything, else what it lacks.
   std::string init();
@@ -72,4 +76,5 @@ private:
   unsigned int fontTexture_ = 0;
   ofWindowPass pass_;
   bool scissor_ = false;
+  ofThreadOwner renderThread_{"the render thread"};
 };

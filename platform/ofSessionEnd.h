@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread; `wake` runs on whichever thread learns of the end first.
 // Ending the program from outside the window, the way Escape ends it: on Linux SIGTERM
 // (logout, shutdown, kill), SIGHUP (the terminal that started it closed) and SIGINT (Ctrl+C
 // there); on Windows the console's Ctrl+C, Ctrl+Break and close button, logoff and shutdown.

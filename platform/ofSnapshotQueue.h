@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread; it saves on a worker thread of its own.
 // Saves canvas pictures as PNG files beside the frame loop, so that reading, encoding and
 // writing never hold up a frame. One worker thread takes the pictures in the order they were
 // saved, which keeps the results and the " 2", " 3" name suffixes in that order too.

@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread; ofColor and ofStyle are plain values.
 // The drawing style: current colour, fill mode, line width. It persists across frames and is
 // saved and restored as a whole around drawing into a render target.
 

@@ -1,9 +1,10 @@
 #pragma once
+// Any thread.
 // The temporary files of saves (ofFileSaving.h), by name: those this process has in flight,
 // so that a program ended at once removes them instead of leaving them in the data folder; and
 // those an earlier run left behind when it was killed outright (SIGKILL, a power cut), found
 // by their names at the next start. A temporary file is named ".saving-<process id>-<n>.tmp"
-// in its target folder. Safe to call from any thread.
+// in its target folder.
 #include <functional>
 #include <optional>
 #include <string>

@@ -154,6 +154,8 @@ void endWithSession() {
 }  // namespace
 
 void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
+  // GLFW makes the window and takes its events on one thread, the one that runs the loop.
+  OF_CHECK_THREAD(ofEventThread(), "ofSetupOpenGL");
   glfwSetErrorCallback([](int, const char* description) { lastGlfwError = description; });
   if (!glfwInit()) fail("cannot open the display: " + lastGlfwError);
   state.input = ofInputNormaliser{ofCharactersMayComeLate()};
@@ -196,6 +198,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
 }
 
 void ofRunApp(std::unique_ptr<ofBaseApp> app) {
+  OF_CHECK_THREAD(ofEventThread(), "ofRunApp");
   if (!state.window) return;
   state.app = app.get();
   state.running = &app;
@@ -233,6 +236,7 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
 }
 
 void ofCloseWindow() {
+  OF_CHECK_THREAD(ofEventThread(), "ofCloseWindow");
   if (!state.window) return;
   ofFinishDrawing();
   ofAttachRenderThread(nullptr);

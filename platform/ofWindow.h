@@ -1,4 +1,5 @@
 #pragma once
+// Called on the event thread: the one that makes the window; a debug build checks it.
 // The window and the frame loop over GLFW.
 #include <memory>
 
