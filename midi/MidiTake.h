@@ -1,5 +1,5 @@
 #pragma once
-// MidiTake on the event thread; a finished take (MidiTakeRecording) is read where it is saved.
+// Called on the event thread.
 // The take: every MIDI message the program sent since the last save, clear or start, with the
 // time it was handed to the sender and the port it went to, recorded as MidiTakeFile.h lays it
 // out for its Standard MIDI File (one track per port).
