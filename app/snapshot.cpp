@@ -15,7 +15,7 @@ size_t ofApp::canvasBytes() const {
 }
 
 void ofApp::saveSnapshot() {
-  selectMode = 0;
+  selectMode = SelectMode::None;
   const int width = static_cast<int>(canvas.getWidth());
   const int height = static_cast<int>(canvas.getHeight());
   // Return held down repeats faster than large pictures are encoded. A Return past the bound

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "JackServer.h"
-#include "ofGraphics.h"
 #include "ofRecorder.h"
 #include "ofWindow.h"
 
@@ -33,13 +32,7 @@ void AppTest::TearDown() {
   if (HasFailure()) std::fputs(midiReceiver().lateCyclesNote(lateCyclesAtStart_).c_str(), stdout);
 }
 
-void AppTest::frame() {
-  app->update();
-  screen.begin();
-  ofClear(60, 60, 60, 255);
-  app->draw();
-  screen.end();
-}
+void AppTest::frame() { ofRunFrame(*app, &screen); }
 
 void AppTest::endApp() {
   app->exit();
@@ -68,7 +61,7 @@ std::vector<std::vector<int>> AppTest::takeMidi(size_t atLeast, int waitMs) {
 }
 
 std::vector<std::vector<int>> AppTest::takeAllMidi() {
-  app->midiOut.sendControlChange(16, kMarker[1], kMarker[2]);
+  app->midiOut->sendControlChange(16, kMarker[1], kMarker[2]);
   std::vector<std::vector<int>> out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {

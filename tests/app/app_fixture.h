@@ -18,8 +18,7 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the loop's work for one frame: update, then draw into `screen`, a window-sized target
-  // standing in for the window.
+  // Runs the loop's frame, drawn into `screen`, a window-sized target standing in for the window.
   void frame();
   // What the last frame() drew.
   PixelGrid screenPixels() { return PixelGrid(screen); }
