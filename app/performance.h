@@ -53,9 +53,6 @@ public:
 
   int channel() const { return channel_; }
   int portIndex() const { return portIndex_; }
-  // The note of the latest press; it keeps its value after the release.
-  int note() const { return note_; }
-  const SoundingNote& sounding() const { return sounding_; }
   MidiTake& take() { return take_; }
 
 private:
@@ -66,6 +63,7 @@ private:
   MidiOutput& output_;
   int channel_ = 0;
   int portIndex_ = 0;
+  // The note of the latest press; it keeps its value after the release.
   int note_ = 0;
   // The note that still needs its note-off, and where it went.
   SoundingNote sounding_;
