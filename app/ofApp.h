@@ -19,10 +19,10 @@ enum class SelectMode { None, Port, Channel };
 
 class ofApp : public ofBaseApp {
 public:
-  // Plays through the system's MIDI output, on a window of the window's size.
+  // Plays through the system's MIDI output (ofxMidiOut), at the window's size.
   ofApp();
-  // Plays through `midiOut` and takes the window to be width x height, with or without one:
-  // for tests that need neither a MIDI system nor a window.
+  // Plays through `output` and takes the window to be givenWidth x givenHeight, with or
+  // without one: for tests that need neither a MIDI system nor a window.
   ofApp(std::unique_ptr<MidiOutput> output, int givenWidth, int givenHeight);
   ~ofApp() override;
 
