@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "JackServer.h"
+#include "TestDisplay.h"
+#include "ofxMidiOut.h"
 #include "ofRecorder.h"
 #include "ofWindow.h"
 
@@ -16,12 +18,25 @@ JackReceiver& midiReceiver() {
 }
 
 void AppTest::SetUp() {
-  ensureTestWindow();
   midiReceiver().takeEvents();
   lateCyclesAtStart_ = midiReceiver().lateCycles();
+  app = makeApp();
+}
+
+std::unique_ptr<ofApp> AppTest::makeApp() {
+  ensureTestWindow();
   screen.allocate(ofGetWidth(), ofGetHeight());
-  app = std::make_unique<ofApp>();
-  app->setup();
+  auto made = std::make_unique<ofApp>();
+  made->setup();
+  return made;
+}
+
+std::unique_ptr<ofApp> DeliveryTest::makeApp() { return makeWindowlessApp(); }
+
+std::unique_ptr<ofApp> makeWindowlessApp() {
+  auto made = std::make_unique<ofApp>(std::make_unique<ofxMidiOut>(), kTestScreenWidth, kTestScreenHeight);
+  made->setup();
+  return made;
 }
 
 void AppTest::TearDown() {

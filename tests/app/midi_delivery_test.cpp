@@ -13,11 +13,11 @@
 
 namespace {
 
-using Performance = AppTest;
+using Performance = DeliveryTest;
 using Midi = std::vector<std::vector<int>>;  // {receiver port, status, data1, data2}
 
 // The expected bytes are for the test window's 1366x768.
-class GestureBytes : public AppTest, public testing::WithParamInterface<GestureCase> {};
+class GestureBytes : public DeliveryTest, public testing::WithParamInterface<GestureCase> {};
 
 TEST_P(GestureBytes, ArriveOnPort1Channel1InOrder) {
   const auto& c = GetParam();
@@ -55,11 +55,9 @@ TEST_F(Performance, QuittingWhileANoteSoundsEndsIt) {
 class OwnServer : public testing::Test {
 protected:
   void SetUp() override {
-    ensureTestWindow();
     server.makeDefault();
     receiver = std::make_unique<JackReceiver>(server.name());
-    app = std::make_unique<ofApp>();
-    app->setup();
+    app = makeWindowlessApp();
   }
   void TearDown() override {
     server.resume();
@@ -136,13 +134,12 @@ TEST_F(OwnServer, F2WhileTheServerHangsKeepsThePortAndSaysSo) {
 
 // With no MIDI system at all there is no port to show or step to: the port stays closed and
 // its index as it was.
-TEST_F(AppTest, NoPortsAtAll) {
+TEST_F(DeliveryTest, NoPortsAtAll) {
   endApp();
   const std::string server = std::getenv("JACK_DEFAULT_SERVER");
   setenv("JACK_DEFAULT_SERVER", "midicanvas-no-such-server", 1);
   testing::internal::CaptureStderr();
-  app = std::make_unique<ofApp>();
-  app->setup();
+  app = makeApp();
   const std::string log = capturedStderr();
   EXPECT_NE(log.find("[ error ] ofxMidiOut: couldn't open port 1: "), std::string::npos) << log;
   app->keyPressed(OF_KEY_F2);
