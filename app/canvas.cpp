@@ -3,7 +3,7 @@
 #include "ofApp.h"
 
 void ofApp::allocateCanvas() {
-  canvas.allocate(ofGetWidth(), ofGetHeight(), OF_FBO_RGBA, 0);
+  canvas.allocate(width(), height(), OF_FBO_RGBA, 0);
   clearCanvas();
   prepareSnapshots();
 }
@@ -14,29 +14,27 @@ void ofApp::clearCanvas() {
   canvas.end();
 }
 
-void ofApp::drawPressDot(int x, int y) {
-  lastX = x;
-  lastY = y;
-  pressY = y;
-  penDown = true;
+void ofApp::drawPressDot() {
   canvas.begin();
   ofFill();
   ofSetColor(0, 0, 0, 255);
-  ofDrawCircle(static_cast<float>(lastX), static_cast<float>(lastY), static_cast<float>(strokeWidth / 2));
+  ofDrawCircle(static_cast<float>(gesture.lastX), static_cast<float>(gesture.lastY),
+               static_cast<float>(strokeWidth / 2));
   canvas.end();
 }
 
-void ofApp::drawDragSegment(int x, int y, int button) {
+// The segment from the position before the drag to the drag's.
+void ofApp::drawDragSegment(int button) {
+  const auto fromX = static_cast<float>(gesture.previousX);
+  const auto fromY = static_cast<float>(gesture.previousY);
   canvas.begin();
   // Only the left button draws; a drag with another button still plays.
   if (button <= 0) {
     ofSetColor(0, 0, 0, 255);
     ofSetLineWidth(static_cast<float>(strokeWidth));
-    ofDrawLine(static_cast<float>(lastX), static_cast<float>(lastY), static_cast<float>(x), static_cast<float>(y));
+    ofDrawLine(fromX, fromY, static_cast<float>(gesture.lastX), static_cast<float>(gesture.lastY));
     // Fills the notch where two wide segments meet at an angle.
-    ofDrawCircle(static_cast<float>(lastX), static_cast<float>(lastY), static_cast<float>(strokeWidth / 2 - 1));
+    ofDrawCircle(fromX, fromY, static_cast<float>(strokeWidth / 2 - 1));
   }
   canvas.end();
-  lastX = x;
-  lastY = y;
 }

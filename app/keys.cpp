@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr int kNoSelection = 0;
-constexpr int kPortSelection = 1;
-constexpr int kChannelSelection = 2;
-
 const char* const kHelpText =
     "ESC EXIT APP\n"
     "F1  HELP\n"
@@ -33,7 +29,7 @@ void ofApp::keyPressed(int key) {
     case '2':
     case '3':
     case '4':
-      selectMode = kNoSelection;
+      selectMode = SelectMode::None;
       strokeWidth = 3 * (key - '0');
       showStatus("> STROKE WIDTH : " + std::to_string(strokeWidth));
       break;
@@ -56,20 +52,21 @@ void ofApp::keyPressed(int key) {
 }
 
 void ofApp::selectOutputPort() {
-  if (selectMode == kPortSelection) {
-    const std::optional<std::string> name = nextPort();
-    showStatus(name ? "> CHANGED OUTPUT : " + *name : std::string("> OUTPUT UNCHANGED : ") + kMidiNotResponding);
+  if (selectMode == SelectMode::Port) {
+    const std::optional<std::string> name = performance.nextPort();
+    showStatus(name ? "> CHANGED OUTPUT : " + *name
+                    : std::string("> OUTPUT UNCHANGED : ") + Performance::kMidiNotResponding);
   } else {
-    selectMode = kPortSelection;
-    showStatus("> CURRENT OUTPUT : " + currentPortName());
+    selectMode = SelectMode::Port;
+    showStatus("> CURRENT OUTPUT : " + performance.currentPortName());
   }
 }
 
 void ofApp::selectChannel() {
-  if (selectMode == kChannelSelection) {
-    nextChannel();
+  if (selectMode == SelectMode::Channel) {
+    performance.nextChannel();
   } else {
-    selectMode = kChannelSelection;
+    selectMode = SelectMode::Channel;
   }
-  showStatus("> MIDI CHANNEL : " + std::to_string(channel));
+  showStatus("> MIDI CHANNEL : " + std::to_string(performance.channel()));
 }

@@ -1,50 +1,60 @@
 #include "ofApp.h"
 
+#include <utility>
+
+#include "ofxMidiOut.h"
+
+ofApp::ofApp() : midiOut(std::make_unique<ofxMidiOut>("ofxMidiOut Client")) {}
+
+ofApp::ofApp(std::unique_ptr<MidiOutput> output, int givenWidth, int givenHeight)
+    : midiOut(std::move(output)), givenWidth_(givenWidth), givenHeight_(givenHeight) {}
+
 ofApp::~ofApp() {
   // A note still sounding when the program ends gets its note-off before the port closes.
-  endNote();
+  performance.endNote();
 }
 
 void ofApp::setup() {
-  lastX = 0;
-  lastY = 0;
-  penDown = false;
+  gesture = {};
   strokeWidth = 3;
-  selectMode = 0;
+  selectMode = SelectMode::None;
   statusDuration = 200;
   statusVisible = false;
   showStatus("> STARTING");
   allocateCanvas();
-  channel = 1;
-  portIndex = 1;
-  startTake();
-  openFirstPort();
+  performance.start();
 }
 
 void ofApp::update() {
-  midiOut.reportSent();
+  recordSent();
   countDownStatus();
   reportFinishedSnapshots();
 }
 
 void ofApp::draw() {
-  const int g = penDown ? 200 : 255;
+  const int g = gesture.penDown ? 200 : 255;
   ofClear(255, g, g, 255);
   canvas.draw(0, 0);
   if (statusVisible) drawStatus();
 }
 
 void ofApp::mousePressed(int x, int y, int /*button*/) {
-  drawPressDot(x, y);
-  startNote(y);
+  gesture.press(x, y);
+  drawPressDot();
+  performance.startNote(gesture, width(), height());
 }
 
 void ofApp::mouseDragged(int x, int y, int button) {
-  drawDragSegment(x, y, button);
-  bendNote(y);
+  gesture.drag(x, y);
+  drawDragSegment(button);
+  performance.bendNote(gesture, width());
 }
 
 void ofApp::mouseReleased(int /*x*/, int /*y*/, int /*button*/) {
-  penDown = false;
-  endNote();
+  gesture.release();
+  performance.endNote();
 }
+
+int ofApp::width() const { return givenWidth_ > 0 ? givenWidth_ : ofGetWidth(); }
+
+int ofApp::height() const { return givenHeight_ > 0 ? givenHeight_ : ofGetHeight(); }

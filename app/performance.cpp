@@ -1,7 +1,13 @@
-// The MIDI side of each gesture: the press starts a note from its height, dragging bends it and
-// moves the modulation wheel, the release ends it. Every note-on gets exactly one note-off, on
-// the port and the channel the note-on went to, so no note is left hanging.
-#include "ofApp.h"
+// The press starts a note from its height, dragging bends it and moves the modulation wheel,
+// the release ends it. Every note-on gets exactly one note-off, on the port and the channel
+// the note-on went to, so no note is left hanging.
+//
+// The take holds the messages as the MIDI system took them, at the time it took them (a value
+// replaced while it waited for a slow output is not in the take), brought over every frame and
+// before the take ends; its file is made beside the loop with the picture.
+#include "performance.h"
+
+#include <utility>
 
 namespace {
 constexpr int kVelocity = 100;
@@ -9,58 +15,103 @@ constexpr int kModulationWheel = 1;
 constexpr int kBendCentre = 8192;
 }  // namespace
 
-void ofApp::openFirstPort() {
-  midiOut.openPort(static_cast<unsigned int>(portIndex));
-  if (midiOut.isOpen()) takeUsesCurrentPort(midiOut.getOutPortName(static_cast<unsigned int>(portIndex)));
+Performance::Performance(MidiOutput& output) : output_(output) {}
+
+void Performance::start() {
+  channel_ = 1;
+  portIndex_ = 1;
+  take_.clear(MidiTake::Clock::now());
+  // From here on the output keeps what it sends, for the take.
+  output_.takeSent();
+  openFirstPort();
 }
 
-void ofApp::startNote(int y) {
+void Performance::openFirstPort() {
+  output_.openPort(static_cast<unsigned int>(portIndex_));
+  if (output_.isOpen()) takeUsesCurrentPort(output_.getOutPortName(static_cast<unsigned int>(portIndex_)));
+}
+
+void Performance::startNote(const Gesture& gesture, int width, int height) {
   // A second press while a note sounds (another button) ends that note first.
   endNote();
-  note = noteFromHeight(y, ofGetHeight());
-  midiOut.sendPitchBend(channel, kBendCentre);
-  midiOut.sendControlChange(channel, kModulationWheel, modulationFromX(lastX, ofGetWidth()));
-  midiOut.sendNoteOn(channel, note, kVelocity);
-  sounding = {true, channel, note};
+  note_ = noteFromHeight(gesture.pressY, height);
+  output_.sendPitchBend(channel_, kBendCentre);
+  output_.sendControlChange(channel_, kModulationWheel, modulationFromX(gesture.lastX, width));
+  output_.sendNoteOn(channel_, note_, kVelocity);
+  sounding_ = {true, channel_, note_};
 }
 
-void ofApp::bendNote(int y) {
-  midiOut.sendPitchBend(channel, bendFromDrag(pressY, y));
-  midiOut.sendControlChange(channel, kModulationWheel, modulationFromX(lastX, ofGetWidth()));
+void Performance::bendNote(const Gesture& gesture, int width) {
+  output_.sendPitchBend(channel_, bendFromDrag(gesture.pressY, gesture.lastY));
+  output_.sendControlChange(channel_, kModulationWheel, modulationFromX(gesture.lastX, width));
 }
 
-void ofApp::endNote() {
-  if (!sounding.active) return;
-  midiOut.sendNoteOff(sounding.channel, sounding.note, kVelocity);
-  sounding.active = false;
+void Performance::endNote() {
+  if (!sounding_.active) return;
+  output_.sendNoteOff(sounding_.channel, sounding_.note, kVelocity);
+  sounding_.active = false;
 }
 
-std::optional<std::string> ofApp::nextPort() {
-  const std::optional<int> count = midiOut.getNumOutPorts();
+std::optional<std::string> Performance::nextPort() {
+  const std::optional<int> count = output_.getNumOutPorts();
   // An unanswered count says nothing about the ports (the MIDI system is stalled): closing the
   // port now would silence the performer for nothing.
   if (!count) return std::nullopt;
   // With no ports there is nothing to step to: keep the port closed and the index as it is.
   if (*count <= 0) {
     endNote();
-    midiOut.closePort();
+    output_.closePort();
     return currentPortName();
   }
   // The sounding note ends on the port it started on, before that port closes.
   endNote();
-  midiOut.closePort();
-  portIndex = (portIndex + 1) % *count;
-  midiOut.openPort(static_cast<unsigned int>(portIndex));
-  const std::optional<std::string> name = midiOut.getOutPortName(static_cast<unsigned int>(portIndex));
+  output_.closePort();
+  portIndex_ = (portIndex_ + 1) % *count;
+  output_.openPort(static_cast<unsigned int>(portIndex_));
+  const std::optional<std::string> name = output_.getOutPortName(static_cast<unsigned int>(portIndex_));
   takeUsesCurrentPort(name);
   return name.value_or(kMidiNotResponding);
 }
 
-void ofApp::nextChannel() {
-  ++channel;
-  if (channel > 16) channel = 1;
+void Performance::nextChannel() {
+  ++channel_;
+  if (channel_ > 16) channel_ = 1;
 }
 
-std::string ofApp::currentPortName() {
-  return midiOut.getOutPortName(static_cast<unsigned int>(portIndex)).value_or(kMidiNotResponding);
+std::string Performance::currentPortName() {
+  return output_.getOutPortName(static_cast<unsigned int>(portIndex_)).value_or(kMidiNotResponding);
+}
+
+bool Performance::recordSent() {
+  bool becameFull = false;
+  for (const MidiOutput::Sent& sent : output_.takeSent()) {
+    if (sent.open != takeOpen_) {
+      // The port names of opens before this one are no longer needed.
+      takePortNames_.erase(takePortNames_.begin(), takePortNames_.lower_bound(sent.open));
+      if (!takePortNames_.empty() && takePortNames_.begin()->first == sent.open) {
+        take_.usePort(takePortNames_.begin()->second);
+      }
+      takeOpen_ = sent.open;
+    }
+    if (take_.record(sent.bytes, sent.when)) becameFull = true;
+  }
+  return becameFull;
+}
+
+bool Performance::clearTake() {
+  const bool becameFull = recordSent();
+  take_.clear(MidiTake::Clock::now());
+  return becameFull;
+}
+
+Performance::FinishedTake Performance::finishTake() {
+  const bool becameFull = recordSent();
+  return {take_.finish(MidiTake::Clock::now()), becameFull};
+}
+
+void Performance::restoreTake(MidiTakeRecording recording) { take_.restore(std::move(recording)); }
+
+void Performance::takeUsesCurrentPort(const std::optional<std::string>& name) {
+  // Messages of this open may still wait in the sender: the take learns the name when they come.
+  takePortNames_[output_.lastOpen()] = name.value_or("port " + std::to_string(portIndex_));
 }

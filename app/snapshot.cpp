@@ -16,7 +16,7 @@ constexpr const char* kPictureName = "IMG %Y-%m-%d %H-%M-%S";
 void ofApp::prepareSnapshots() { snapshots.prepareFor(canvas); }
 
 void ofApp::saveSnapshot() {
-  selectMode = 0;
+  selectMode = SelectMode::None;
   // The picture takes its place among the saves now; its pixels go from the read-back
   // straight to the encoder, and the clear below is drawn after them. Return held down repeats
   // faster than large pictures are encoded: a Return past the bound saves nothing and so

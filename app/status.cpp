@@ -13,7 +13,7 @@ void ofApp::countDownStatus() {
   --statusFramesLeft;
   if (statusFramesLeft < 0) {
     statusVisible = false;
-    selectMode = 0;
+    selectMode = SelectMode::None;
   }
 }
 

@@ -1,8 +1,6 @@
 #include "ofxMidiOut.h"
 
 #include "MidiSender.h"
-#include <utility>
-
 #include "ofLog.h"
 
 namespace {
@@ -53,14 +51,14 @@ void ofxMidiOut::sendPitchBend(int channel, int value) {
   send(kPitchBend, channel, value & 0x7F, (value >> 7) & 0x7F);
 }
 
-void ofxMidiOut::setSentListener(std::function<void(const Sent&)> listener) {
-  sentListener_ = std::move(listener);
-  sender_->keepSent();
-}
-
-void ofxMidiOut::reportSent() {
-  if (!sentListener_) return;
-  for (const MidiSender::SentMessage& m : sender_->takeSent()) sentListener_({m.bytes, m.when, m.open});
+std::vector<MidiOutput::Sent> ofxMidiOut::takeSent() {
+  if (!keepingSent_) {
+    sender_->keepSent();
+    keepingSent_ = true;
+  }
+  std::vector<Sent> sent;
+  for (const MidiSender::SentMessage& m : sender_->takeSent()) sent.push_back({m.bytes, m.when, m.open});
+  return sent;
 }
 
 void ofxMidiOut::send(int status, int channel, int data1, int data2) {

@@ -14,59 +14,49 @@
 // Failures become error log lines of module "ofxMidiOut", the MIDI library's warnings warning
 // lines, and a JACK server without realtime scheduling one warning line (it loses MIDI on a
 // busy machine); success is silent; nothing throws.
-#include <array>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "MidiOutput.h"
 
 class MidiSender;
 
-class ofxMidiOut {
+class ofxMidiOut : public MidiOutput {
 public:
   explicit ofxMidiOut(const std::string& clientName = "ofxMidiOut Client");
   // Closes the port after delivering what is queued; waits about two seconds at most.
-  ~ofxMidiOut();
+  ~ofxMidiOut() override;
   ofxMidiOut(const ofxMidiOut&) = delete;
   ofxMidiOut& operator=(const ofxMidiOut&) = delete;
 
   // Closes any open port first. False, with the line "couldn't open port N: reason", when the
   // port does not exist now or the MIDI system refuses it.
-  bool openPort(unsigned int portNumber);
+  bool openPort(unsigned int portNumber) override;
   // Silent; safe when no port is open.
-  void closePort();
+  void closePort() override;
   // The ports that exist now; 0 with no MIDI system. Unknown (nullopt) when the MIDI output did
   // not answer in time: it is busy with a stalled MIDI system.
-  std::optional<int> getNumOutPorts();
+  std::optional<int> getNumOutPorts() override;
   // As the MIDI library names it; "" for an index that does not exist. Unknown as above.
-  std::optional<std::string> getOutPortName(unsigned int portNumber);
+  std::optional<std::string> getOutPortName(unsigned int portNumber) override;
   // Whether the last open succeeded or is still under way, and no close came since.
-  bool isOpen() const;
+  bool isOpen() const override;
+  // The number of the last openPort(), counted from 1; 0 before the first.
+  std::uint64_t lastOpen() const override { return lastOpen_; }
 
   // Channel 1 to 16. Data bytes are the low eight bits of the values given; with no port open
   // nothing is sent and nothing is reported.
-  void sendNoteOn(int channel, int pitch, int velocity);
-  void sendNoteOff(int channel, int pitch, int velocity);
-  void sendControlChange(int channel, int control, int value);
+  void sendNoteOn(int channel, int pitch, int velocity) override;
+  void sendNoteOff(int channel, int pitch, int velocity) override;
+  void sendControlChange(int channel, int control, int value) override;
   // 0 to 16383, centre 8192; sent as its low and high seven bits.
-  void sendPitchBend(int channel, int value);
+  void sendPitchBend(int channel, int value) override;
 
-  // A message as the MIDI system took it on an open port: a value replaced while it waited for
-  // a slow output never is. `open` is the number of the open it went out on (see lastOpen()).
-  struct Sent {
-    std::array<unsigned char, 3> bytes;
-    std::chrono::steady_clock::time_point when;
-    std::uint64_t open;
-  };
-  // From now on, reportSent() calls `listener` with every message the MIDI system took since
-  // its last call, in the order taken; the program keeps its take this way.
-  void setSentListener(std::function<void(const Sent&)> listener);
-  // On the caller's thread.
-  void reportSent();
-  // The number of the last openPort(), counted from 1; 0 before the first.
-  std::uint64_t lastOpen() const { return lastOpen_; }
+  // On the caller's thread; see MidiOutput::takeSent. The program keeps its take this way.
+  std::vector<Sent> takeSent() override;
 
 private:
   void send(int status, int channel, int data1, int data2);
@@ -74,5 +64,5 @@ private:
   std::unique_ptr<MidiSender> sender_;
   bool open_ = false;
   std::uint64_t lastOpen_ = 0;
-  std::function<void(const Sent&)> sentListener_;
+  bool keepingSent_ = false;
 };

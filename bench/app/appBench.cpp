@@ -60,17 +60,21 @@ int main() {
     receiver.takeEvents();
   };
   app->mousePressed(w / 2, h / 2, 0);
-  print("drag hook, MIDI half up to the hand-off", measure(20000, 200, [&](int i) { app->bendNote(i % h); }, drain),
+  Gesture gesture = app->gesture;
+  print("drag hook, MIDI half up to the hand-off", measure(20000, 200, [&](int i) {
+          gesture.drag(w / 2, i % h);
+          app->performance.bendNote(gesture, w);
+        }, drain),
         "us", 1, "target p50 <= 5 us");
-  print("press hook, MIDI half up to the hand-off",
-        measure(5000, 50, [&](int i) { app->startNote(i % h); }, drain), "us", 1, "target p50 <= 5 us");
+  print("press hook, MIDI half up to the hand-off", measure(5000, 50, [&](int i) {
+          gesture.press(w / 2, i % h);
+          app->performance.startNote(gesture, w, h);
+        }, drain),
+        "us", 1, "target p50 <= 5 us");
 
   // Whole frames as the loop runs them, waiting until the render thread has shown each.
   auto frame = [&] {
-    app->update();
-    ofPrepareFrame();
-    app->draw();
-    ofSubmitFrame();
+    ofRunFrame(*app);
     ofFinishDrawing();
   };
   int x = w / 2, y = h / 2;
@@ -121,20 +125,20 @@ int main() {
   constexpr int kTakeMinutes = 10;
   auto tenMinuteTake = [&] {
     const Clock::time_point start = Clock::now() - std::chrono::minutes(kTakeMinutes);
-    app->take = MidiTake(MidiTake::kDefaultBlocks, start);
-    app->take.usePort("bench:in");
+    app->performance.take() = MidiTake(MidiTake::kDefaultBlocks, start);
+    app->performance.take().usePort("bench:in");
     for (int i = 0; i < kTakeMinutes * 60 * 1000; ++i) {
       const Clock::time_point when = start + std::chrono::milliseconds(i);
       const auto low = static_cast<unsigned char>(i & 0x7F);
-      app->take.record({0xE0, low, 0x40}, when);
-      app->take.record({0xB0, 1, low}, when);
+      app->performance.take().record({0xE0, low, 0x40}, when);
+      app->performance.take().record({0xB0, 1, low}, when);
     }
   };
   std::vector<double> withTake, withoutTake, savedWith, savedWithout;
   for (int round = 0; round < 40; ++round) {
     const bool take = round % 2 == 0;
     tenMinuteTake();
-    if (!take) app->take.clear(Clock::now());
+    if (!take) app->performance.take().clear(Clock::now());
     const auto start = Clock::now();
     app->keyPressed(OF_KEY_RETURN);
     frame();
@@ -159,7 +163,7 @@ int main() {
   print("Return to saved, ten-minute take", figures(savedWith), "ms", 1000, "beside the loop");
   print("Return to saved, no take", figures(savedWithout), "ms", 1000, "for comparison");
   tenMinuteTake();
-  const MidiTakeRecording tenMinutes = app->take.finish(Clock::now());
+  const MidiTakeRecording tenMinutes = app->performance.take().finish(Clock::now());
   // What the saving thread pays for the take: the file made and written into the data folder,
   // flushed to the disk and named.
   const ofFileContent content = [&](ofByteSink& out) { writeMidiFileOf(tenMinutes, out); };

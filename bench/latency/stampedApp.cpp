@@ -29,6 +29,6 @@ void StampedApp::draw() {
 
 void StampedApp::mouseDragged(int x, int y, int button) {
   // The press height does not change during a drag, so the bend is known before the hook runs.
-  stamps_.drag(bendFromDrag(pressY, y));
+  stamps_.drag(bendFromDrag(gesture.pressY, y));
   ofApp::mouseDragged(x, y, button);
 }

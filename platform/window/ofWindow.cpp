@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ofDisplayLoss.h"
+#include "ofFbo.h"
 #include "ofGraphics.h"
 #include "ofInput.h"
 #include "ofInputMethod.h"
@@ -210,7 +211,6 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
     // The next frame is recorded only once the last one is on the screen, so the renderer is
     // never more than a frame behind and the status line counts frames actually shown.
     if (!state.renderer.frameInFlight()) {
-      app->update();
       if (!shown) {
         showFullScreen();
         shown = true;
@@ -218,9 +218,7 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
         glfwGetCursorPos(state.window, &x, &y);
         onCursor(state.window, x, y);
       }
-      ofPrepareFrame();
-      app->draw();
-      ofSubmitFrame();
+      ofRunFrame(*app);
     }
     waitForInput();
   }
@@ -256,4 +254,18 @@ void ofPrepareFrame() {
   ofSetDrawingSurface(0);
   ofSetupScreenView(state.width, state.height, false);
   ofClear(60, 60, 60, 255);
+}
+
+void ofRunFrame(ofBaseApp& app, ofFbo* target) {
+  app.update();
+  if (target) {
+    target->begin();
+    ofClear(60, 60, 60, 255);
+    app.draw();
+    target->end();
+    return;
+  }
+  ofPrepareFrame();
+  app.draw();
+  ofSubmitFrame();
 }

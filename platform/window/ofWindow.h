@@ -6,6 +6,8 @@
 #include "ofBaseApp.h"
 #include "ofPresentCounts.h"
 
+class ofFbo;
+
 enum ofWindowMode {
   OF_WINDOW,      // a hidden window of the requested size (tests); shown as it is
   OF_FULLSCREEN   // a hidden window at the primary monitor's current size, shown full screen and
@@ -19,8 +21,8 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode);
 
 // Runs the loop on the calling thread, the event thread, which calls every hook of the app:
 // setup once; the key and pointer hooks as each event arrives; and, whenever the render
-// thread has shown the last frame, update, (first frame) show, draw. The frame's drawing is
-// recorded and replayed on the render thread, so input never waits for a frame.
+// thread has shown the last frame, (first frame) show, then the frame (ofRunFrame). The frame's
+// drawing is recorded and replayed on the render thread, so input never waits for a frame.
 // Escape (after keyPressed has seen 27) or closing the window ends it; then the app's exit
 // hook runs, its drawing is replayed to the end, the app is destroyed, and the window closed.
 void ofRunApp(std::unique_ptr<ofBaseApp> app);
@@ -38,6 +40,11 @@ int ofGetHeight();
 // What the loop records before each draw hook: the window as the surface, a view of it with
 // one unit a pixel (origin top-left, y down), the window cleared to (60, 60, 60).
 void ofPrepareFrame();
+
+// One frame of the loop: the update hook, then the draw hook over the prepared window, handed
+// over to be shown. A `target` given stands in for the window (tests and tools read it back):
+// the draw hook draws there, cleared as the window is, and nothing is shown.
+void ofRunFrame(ofBaseApp& app, ofFbo* target = nullptr);
 
 // The frames presented since the window was made; for tests and benchmarks.
 ofPresentCounts ofGetPresentCounts();

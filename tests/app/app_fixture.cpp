@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "JackServer.h"
-#include "ofGraphics.h"
+#include "TestDisplay.h"
+#include "ofxMidiOut.h"
 #include "ofRecorder.h"
 #include "ofWindow.h"
 
@@ -17,12 +18,25 @@ JackReceiver& midiReceiver() {
 }
 
 void AppTest::SetUp() {
-  ensureTestWindow();
   midiReceiver().takeEvents();
   lateCyclesAtStart_ = midiReceiver().lateCycles();
+  app = makeApp();
+}
+
+std::unique_ptr<ofApp> AppTest::makeApp() {
+  ensureTestWindow();
   screen.allocate(ofGetWidth(), ofGetHeight());
-  app = std::make_unique<ofApp>();
-  app->setup();
+  auto made = std::make_unique<ofApp>();
+  made->setup();
+  return made;
+}
+
+std::unique_ptr<ofApp> DeliveryTest::makeApp() { return makeWindowlessApp(); }
+
+std::unique_ptr<ofApp> makeWindowlessApp() {
+  auto made = std::make_unique<ofApp>(std::make_unique<ofxMidiOut>(), kTestScreenWidth, kTestScreenHeight);
+  made->setup();
+  return made;
 }
 
 void AppTest::TearDown() {
@@ -33,13 +47,7 @@ void AppTest::TearDown() {
   if (HasFailure()) std::fputs(midiReceiver().lateCyclesNote(lateCyclesAtStart_).c_str(), stdout);
 }
 
-void AppTest::frame() {
-  app->update();
-  screen.begin();
-  ofClear(60, 60, 60, 255);
-  app->draw();
-  screen.end();
-}
+void AppTest::frame() { ofRunFrame(*app, &screen); }
 
 void AppTest::endApp() {
   app->exit();
@@ -68,7 +76,7 @@ std::vector<std::vector<int>> AppTest::takeMidi(size_t atLeast, int waitMs) {
 }
 
 std::vector<std::vector<int>> AppTest::takeAllMidi() {
-  app->midiOut.sendControlChange(16, kMarker[1], kMarker[2]);
+  app->midiOut->sendControlChange(16, kMarker[1], kMarker[2]);
   std::vector<std::vector<int>> out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -1,6 +1,7 @@
 #pragma once
 // The real ofApp, started as the loop starts it, on the test binary's hidden window, playing
 // into a private JACK server whose receiver owns the only two MIDI inputs (ports 0 and 1).
+// A DeliveryTest's app has no window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,8 +19,10 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the loop's work for one frame: update, then draw into `screen`, a window-sized target
-  // standing in for the window.
+  // A new app playing through the system's MIDI output, set up.
+  virtual std::unique_ptr<ofApp> makeApp();
+
+  // Runs the loop's frame, drawn into `screen`, a window-sized target standing in for the window.
   void frame();
   // What the last frame() drew.
   PixelGrid screenPixels() { return PixelGrid(screen); }
@@ -38,3 +41,13 @@ protected:
 private:
   int lateCyclesAtStart_ = 0;
 };
+
+// The same app with no window, taking the test window's size as its own: for tests of what
+// reaches the receiver, which draw nothing anyone reads.
+class DeliveryTest : public AppTest {
+protected:
+  std::unique_ptr<ofApp> makeApp() override;
+};
+
+// An app with no window on the system's MIDI output, set up, as DeliveryTest makes it.
+std::unique_ptr<ofApp> makeWindowlessApp();

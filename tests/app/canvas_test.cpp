@@ -72,7 +72,7 @@ TEST_F(Canvas, OnlyTheLeftButtonDrawsWhenDragging) {
     app->mouseDragged(600, 350, button);
     app->mouseDragged(650, 250, button);
     EXPECT_EQ(PixelGrid(app->canvas).countInk(), dot) << "button " << button;
-    EXPECT_EQ(app->lastX, 650);
+    EXPECT_EQ(app->gesture.lastX, 650);
     app->mouseReleased(650, 250, button);
   }
 }

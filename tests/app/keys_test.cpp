@@ -1,9 +1,8 @@
 // The key commands through the real key hook: texts, widths, the selection modes, stepping.
 #include <cstdio>
-#include <cstdlib>
 
 #include "CapturedLog.h"
-#include "app_fixture.h"
+#include "unit_app_fixture.h"
 
 namespace {
 
@@ -14,10 +13,11 @@ const char* const kHelp =
 struct KeyStep {
   int key;             // or kExpire: let the status text run out
   std::string status;  // the text shown afterwards
-  int mode;
+  SelectMode mode;
   int width, channel, port;
 };
 constexpr int kExpire = -1;
+constexpr SelectMode None = SelectMode::None, Port = SelectMode::Port, Channel = SelectMode::Channel;
 constexpr int F1 = OF_KEY_F1, F2 = OF_KEY_F2, F3 = OF_KEY_F3, F4 = OF_KEY_F4;
 
 struct KeyCase {
@@ -25,10 +25,9 @@ struct KeyCase {
   std::vector<KeyStep> steps;
 };
 
-class KeyCommands : public AppTest, public testing::WithParamInterface<KeyCase> {
+class KeyCommands : public UnitAppTest, public testing::WithParamInterface<KeyCase> {
 protected:
-  // The receiver's inputs are ports 0 and 1.
-  std::string port(int i) { return midiReceiver().portName(i); }
+  std::string port(int i) { return kPortNames[static_cast<size_t>(i)]; }
 };
 
 TEST_P(KeyCommands, GiveTheseTextsAndStates) {
@@ -54,10 +53,10 @@ TEST_P(KeyCommands, GiveTheseTextsAndStates) {
     if (step.key != kExpire) {
       EXPECT_EQ(app->statusText, step.status) << "step " << n;
     }
-    EXPECT_EQ(app->selectMode, step.mode) << "step " << n;
+    EXPECT_EQ(static_cast<int>(app->selectMode), static_cast<int>(step.mode)) << "step " << n;
     EXPECT_EQ(app->strokeWidth, step.width) << "step " << n;
-    EXPECT_EQ(app->channel, step.channel) << "step " << n;
-    EXPECT_EQ(app->portIndex, step.port) << "step " << n;
+    EXPECT_EQ(app->performance.channel(), step.channel) << "step " << n;
+    EXPECT_EQ(app->performance.portIndex(), step.port) << "step " << n;
   }
 }
 
@@ -65,95 +64,86 @@ INSTANTIATE_TEST_SUITE_P(
     Table, KeyCommands,
     testing::Values(
         KeyCase{"EachCommandsText",
-                {{8, "> CANVAS CLEARED", 0, 3, 1, 1},
-                 {'2', "> STROKE WIDTH : 6", 0, 6, 1, 1},
-                 {'4', "> STROKE WIDTH : 12", 0, 12, 1, 1},
-                 {'4', "> STROKE WIDTH : 12", 0, 12, 1, 1},
-                 {'3', "> STROKE WIDTH : 9", 0, 9, 1, 1},
-                 {'1', "> STROKE WIDTH : 3", 0, 3, 1, 1},
-                 {F1, kHelp, 0, 3, 1, 1},
-                 {F4, "> OUTPUT TYPE : NOTE BEND MOD", 0, 3, 1, 1}}},
+                {{8, "> CANVAS CLEARED", None, 3, 1, 1},
+                 {'2', "> STROKE WIDTH : 6", None, 6, 1, 1},
+                 {'4', "> STROKE WIDTH : 12", None, 12, 1, 1},
+                 {'4', "> STROKE WIDTH : 12", None, 12, 1, 1},
+                 {'3', "> STROKE WIDTH : 9", None, 9, 1, 1},
+                 {'1', "> STROKE WIDTH : 3", None, 3, 1, 1},
+                 {F1, kHelp, None, 3, 1, 1},
+                 {F4, "> OUTPUT TYPE : NOTE BEND MOD", None, 3, 1, 1}}},
         KeyCase{"PortShownFirstThenStepsAndWraps",
-                {{F2, "> CURRENT OUTPUT : @1", 1, 3, 1, 1},
-                 {F2, "> CHANGED OUTPUT : @0", 1, 3, 1, 0},
-                 {F2, "> CHANGED OUTPUT : @1", 1, 3, 1, 1},
-                 {F2, "> CHANGED OUTPUT : @0", 1, 3, 1, 0}}},
+                {{F2, "> CURRENT OUTPUT : @1", Port, 3, 1, 1},
+                 {F2, "> CHANGED OUTPUT : @0", Port, 3, 1, 0},
+                 {F2, "> CHANGED OUTPUT : @1", Port, 3, 1, 1},
+                 {F2, "> CHANGED OUTPUT : @0", Port, 3, 1, 0}}},
         KeyCase{"ChannelShownFirstThenSteps",
-                {{F3, "> MIDI CHANNEL : 1", 2, 3, 1, 1},
-                 {F3, "> MIDI CHANNEL : 2", 2, 3, 2, 1},
-                 {F3, "> MIDI CHANNEL : 3", 2, 3, 3, 1}}},
+                {{F3, "> MIDI CHANNEL : 1", Channel, 3, 1, 1},
+                 {F3, "> MIDI CHANNEL : 2", Channel, 3, 2, 1},
+                 {F3, "> MIDI CHANNEL : 3", Channel, 3, 3, 1}}},
         KeyCase{"InterleavedSelectionsOnlyShow",
-                {{F2, "> CURRENT OUTPUT : @1", 1, 3, 1, 1},
-                 {F3, "> MIDI CHANNEL : 1", 2, 3, 1, 1},
-                 {F2, "> CURRENT OUTPUT : @1", 1, 3, 1, 1},
-                 {F3, "> MIDI CHANNEL : 1", 2, 3, 1, 1},
-                 {F3, "> MIDI CHANNEL : 2", 2, 3, 2, 1}}},
+                {{F2, "> CURRENT OUTPUT : @1", Port, 3, 1, 1},
+                 {F3, "> MIDI CHANNEL : 1", Channel, 3, 1, 1},
+                 {F2, "> CURRENT OUTPUT : @1", Port, 3, 1, 1},
+                 {F3, "> MIDI CHANNEL : 1", Channel, 3, 1, 1},
+                 {F3, "> MIDI CHANNEL : 2", Channel, 3, 2, 1}}},
         KeyCase{"ExpiryEndsTheMode",
-                {{F3, "> MIDI CHANNEL : 1", 2, 3, 1, 1},
-                 {kExpire, "", 0, 3, 1, 1},
-                 {F3, "> MIDI CHANNEL : 1", 2, 3, 1, 1},
-                 {F2, "> CURRENT OUTPUT : @1", 1, 3, 1, 1},
-                 {kExpire, "", 0, 3, 1, 1},
-                 {F2, "> CURRENT OUTPUT : @1", 1, 3, 1, 1}}},
+                {{F3, "> MIDI CHANNEL : 1", Channel, 3, 1, 1},
+                 {kExpire, "", None, 3, 1, 1},
+                 {F3, "> MIDI CHANNEL : 1", Channel, 3, 1, 1},
+                 {F2, "> CURRENT OUTPUT : @1", Port, 3, 1, 1},
+                 {kExpire, "", None, 3, 1, 1},
+                 {F2, "> CURRENT OUTPUT : @1", Port, 3, 1, 1}}},
         KeyCase{"HelpTypeAndClearKeepTheMode",
-                {{F2, "> CURRENT OUTPUT : @1", 1, 3, 1, 1},
-                 {F1, kHelp, 1, 3, 1, 1},
-                 {F4, "> OUTPUT TYPE : NOTE BEND MOD", 1, 3, 1, 1},
-                 {8, "> CANVAS CLEARED", 1, 3, 1, 1},
-                 {F2, "> CHANGED OUTPUT : @0", 1, 3, 1, 0}}},
+                {{F2, "> CURRENT OUTPUT : @1", Port, 3, 1, 1},
+                 {F1, kHelp, Port, 3, 1, 1},
+                 {F4, "> OUTPUT TYPE : NOTE BEND MOD", Port, 3, 1, 1},
+                 {8, "> CANVAS CLEARED", Port, 3, 1, 1},
+                 {F2, "> CHANGED OUTPUT : @0", Port, 3, 1, 0}}},
         KeyCase{"DigitsEndTheMode",
-                {{F3, "> MIDI CHANNEL : 1", 2, 3, 1, 1},
-                 {'2', "> STROKE WIDTH : 6", 0, 6, 1, 1},
-                 {F3, "> MIDI CHANNEL : 1", 2, 6, 1, 1}}}),
+                {{F3, "> MIDI CHANNEL : 1", Channel, 3, 1, 1},
+                 {'2', "> STROKE WIDTH : 6", None, 6, 1, 1},
+                 {F3, "> MIDI CHANNEL : 1", Channel, 6, 1, 1}}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AppTest, Channel16StepsTo1) {
+TEST_F(UnitAppTest, Channel16StepsTo1) {
   app->keyPressed(OF_KEY_F3);
   for (int i = 2; i <= 16; ++i) app->keyPressed(OF_KEY_F3);
   EXPECT_EQ(app->statusText, "> MIDI CHANNEL : 16");
   app->keyPressed(OF_KEY_F3);
   EXPECT_EQ(app->statusText, "> MIDI CHANNEL : 1");
-  EXPECT_EQ(app->channel, 1);
+  EXPECT_EQ(app->performance.channel(), 1);
 }
 
-TEST_F(AppTest, ReturnEndsTheMode) {
+TEST_F(UnitAppTest, ReturnEndsTheMode) {
   app->keyPressed(OF_KEY_F2);
   app->keyPressed(OF_KEY_RETURN);
-  EXPECT_EQ(app->selectMode, 0);
+  EXPECT_EQ(app->selectMode, SelectMode::None);
   app->snapshots.waitIdle();
   for (const auto& result : app->snapshots.takeFinished()) std::remove(result.path.c_str());
 }
 
-TEST_F(AppTest, OtherKeysAreLoggedOnStandardOutput) {
+// An output busy with a stalled MIDI system cannot say how many ports there are: F2 keeps the
+// port, and a name it cannot give is shown as that.
+TEST_F(UnitAppTest, F2OnAnOutputThatDoesNotAnswerKeepsThePortAndSaysSo) {
+  output->responding = false;
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : MIDI NOT RESPONDING");
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->statusText, "> OUTPUT UNCHANGED : MIDI NOT RESPONDING");
+  EXPECT_EQ(app->performance.portIndex(), 1);
+  output->responding = true;
+  app->mousePressed(0, 0, 0);
+  EXPECT_EQ(takeMidi().size(), 3u) << "the port is still open";
+}
+
+TEST_F(UnitAppTest, OtherKeysAreLoggedOnStandardOutput) {
   testing::internal::CaptureStdout();
   for (int key : {97, 0, 27, 1, 0xE60, 0xE00C, 57348, 127, 9, 53}) app->keyPressed(key);
   EXPECT_EQ(capturedStdout(),
             "[notice ] key 97\n[notice ] key 0\n[notice ] key 27\n[notice ] key 1\n[notice ] key 3680\n"
             "[notice ] key 57356\n[notice ] key 57348\n[notice ] key 127\n[notice ] key 9\n[notice ] key 53\n");
   EXPECT_EQ(app->statusText, "> STARTING") << "no status text for them";
-}
-
-// With no MIDI system at all there is no port to show or step to: the port stays closed and
-// its index as it was.
-TEST_F(AppTest, NoPortsAtAll) {
-  endApp();
-  const std::string server = std::getenv("JACK_DEFAULT_SERVER");
-  setenv("JACK_DEFAULT_SERVER", "midicanvas-no-such-server", 1);
-  testing::internal::CaptureStderr();
-  app = std::make_unique<ofApp>();
-  app->setup();
-  const std::string log = capturedStderr();
-  EXPECT_NE(log.find("[ error ] ofxMidiOut: couldn't open port 1: "), std::string::npos) << log;
-  app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : ");
-  app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> CHANGED OUTPUT : ");
-  EXPECT_EQ(app->portIndex, 1);
-  app->mousePressed(10, 10, 0);
-  app->mouseReleased(10, 10, 0);
-  endApp();
-  setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-  EXPECT_EQ(takeMidi(1, 200).size(), 0u);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(Snapshot, WritesTheCanvasAsAnUprightRgbPictureAndClearsIt) {
   ASSERT_GT(drawn.countInk(), 1000);
   app->keyPressed(OF_KEY_F3);
   app->keyPressed(OF_KEY_RETURN);
-  EXPECT_EQ(app->selectMode, 0);
+  EXPECT_EQ(app->selectMode, SelectMode::None);
   EXPECT_EQ(PixelGrid(app->canvas).countInk(), 0) << "cleared at once";
   ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << app->statusText;
   EXPECT_EQ(app->statusText, "> IMAGE SAVED");
@@ -132,7 +132,7 @@ TEST_F(Snapshot, AReturnPastTheBoundOfSavesInFlightKeepsTheCanvasAndTheTake) {
   app->keyPressed(OF_KEY_F3);
   app->keyPressed(OF_KEY_RETURN);
   EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : TOO MANY SAVES IN PROGRESS");
-  EXPECT_EQ(app->selectMode, 0);
+  EXPECT_EQ(app->selectMode, SelectMode::None);
   EXPECT_EQ(PixelGrid(app->canvas).countInk(), drawn.countInk()) << "nothing cleared";
 
   held.bring({});

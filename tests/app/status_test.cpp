@@ -1,83 +1,50 @@
-// The status line, the background and what a frame draws.
-#include "app_fixture.h"
-#include "ofBitmapFontGlyphs.h"
-#include "ofBitmapFontMetrics.h"
+// The status line's clock: a text lasts a fixed number of frames, and its end ends the
+// keyboard's selection mode. What a frame draws of it is in status_drawing_test.cpp.
+#include "unit_app_fixture.h"
 
 namespace {
 
-using StatusLine = AppTest;
-
-int inkInStatusCorner(const PixelGrid& pixels) {
-  int n = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 120; ++x) n += pixels.isInk(x, y);
-  return n;
-}
+using StatusLine = UnitAppTest;
 
 TEST_F(StatusLine, LastsExactly200FramesAndEndsTheSelectionMode) {
   EXPECT_EQ(app->statusText, "> STARTING");
-  app->selectMode = 2;
+  app->selectMode = SelectMode::Channel;
   for (int i = 1; i <= 200; ++i) {
-    frame();
+    app->update();
     ASSERT_TRUE(app->statusVisible) << "frame " << i;
   }
-  EXPECT_GT(inkInStatusCorner(screenPixels()), 0) << "drawn in the 200th frame";
-  EXPECT_EQ(app->selectMode, 2);
-  frame();
+  EXPECT_EQ(app->selectMode, SelectMode::Channel);
+  app->update();
   EXPECT_FALSE(app->statusVisible);
-  EXPECT_EQ(app->selectMode, 0);
-  EXPECT_EQ(inkInStatusCorner(screenPixels()), 0);
-  EXPECT_EQ(screenPixels().at(24, 16), (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(app->selectMode, SelectMode::None);
 }
 
 TEST_F(StatusLine, NewTextReplacesTheOldAndRestartsTheCount) {
-  for (int i = 0; i < 150; ++i) frame();
+  for (int i = 0; i < 150; ++i) app->update();
   app->keyPressed(OF_KEY_F4);
   EXPECT_EQ(app->statusText, "> OUTPUT TYPE : NOTE BEND MOD");
-  for (int i = 0; i < 200; ++i) frame();
+  for (int i = 0; i < 200; ++i) app->update();
   EXPECT_TRUE(app->statusVisible);
-  frame();
+  app->update();
   EXPECT_FALSE(app->statusVisible);
 }
 
-TEST_F(StatusLine, GlyphsSitWhereTheFontMetricsPutThem) {
-  frame();
-  const PixelGrid pixels = screenPixels();
-  const std::string text = "> STARTING";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = static_cast<unsigned char>(text[i]);
-    for (int row = 0; row < kBitmapFontCellHeight; ++row) {
-      for (int col = 0; col < kBitmapFontGlyphWidth; ++col) {
-        const bool on = ofBitmapFontGlyphs[glyph][row] & (0x80 >> col);
-        const Rgba expected = on ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
-        ASSERT_EQ(pixels.at(20 + 8 * static_cast<int>(i) + col, 9 + row), expected)
-            << "'" << text[i] << "' row " << row << " col " << col;
-      }
-    }
-  }
-}
-
-TEST_F(StatusLine, HelpTextIsDrawnAsLinesGoingDown) {
-  app->keyPressed(OF_KEY_F1);
-  frame();
-  const PixelGrid pixels = screenPixels();
-  // "NUMPAD" on the seventh line: baseline 20 + 6 * 13.6 = 101.6, truncated to 101.
-  const auto n = static_cast<unsigned char>('N');
-  for (int row = 0; row < kBitmapFontCellHeight; ++row)
-    for (int col = 0; col < kBitmapFontGlyphWidth; ++col)
-      ASSERT_EQ(pixels.isInk(20 + col, 90 + row), (ofBitmapFontGlyphs[n][row] & (0x80 >> col)) != 0) << row;
-}
-
-TEST_F(StatusLine, BackgroundIsPaleRedWhileThePenIsDown) {
-  frame();
-  EXPECT_EQ(screenPixels().at(700, 500), (Rgba{255, 255, 255, 255}));
-  app->mousePressed(100, 600, 0);
-  frame();
-  EXPECT_EQ(screenPixels().at(700, 500), (Rgba{255, 200, 200, 255}));
-  EXPECT_EQ(screenPixels().at(100, 600), (Rgba{0, 0, 0, 255})) << "strokes stay black over it";
-  app->mouseReleased(100, 600, 0);
-  frame();
-  EXPECT_EQ(screenPixels().at(700, 500), (Rgba{255, 255, 255, 255}));
+// A take of one block, filled by a long drag: the frame that brings its messages in says so,
+// and no later one says it again.
+TEST_F(StatusLine, ATakeThatFillsUpSaysSoOnce) {
+  app->performance.take() = MidiTake(1, MidiTake::Clock::now());
+  app->mousePressed(100, 400, 0);
+  auto dragAWhile = [&] {
+    for (int i = 0; i < static_cast<int>(MidiTake::kBlockBytes / 2); ++i) app->mouseDragged(100 + i % 500, 400, 0);
+  };
+  dragAWhile();
+  app->keyPressed(OF_KEY_F4);
+  app->update();
+  EXPECT_EQ(app->statusText, "> TAKE FULL : MIDI NO LONGER RECORDED");
+  app->keyPressed(OF_KEY_F4);
+  dragAWhile();
+  app->update();
+  EXPECT_EQ(app->statusText, "> OUTPUT TYPE : NOTE BEND MOD");
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// A MIDI output that delivers at once to a list the test keeps: for tests of what the app plays
+// that need no MIDI system. Its ports are those given; every message sent while a port that
+// exists is open is delivered, and taken, in the order sent. The list outlives the output, so
+// what an app sends as it ends is there too.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MidiOutput.h"
+
+class RecordingMidiOutput : public MidiOutput {
+public:
+  using Message = std::vector<int>;  // {port, status, data1, data2}, as the JACK tests' receiver gives them
+
+  RecordingMidiOutput(std::vector<std::string> portNames, std::vector<Message>& delivered)
+      : portNames_(std::move(portNames)), delivered_(delivered) {}
+
+  bool openPort(unsigned int portNumber) override {
+    closePort();
+    ++opens_;
+    open_ = portNumber < portNames_.size();
+    port_ = static_cast<int>(portNumber);
+    return open_;
+  }
+  void closePort() override { open_ = false; }
+  std::optional<int> getNumOutPorts() override {
+    if (!responding) return std::nullopt;
+    return static_cast<int>(portNames_.size());
+  }
+  std::optional<std::string> getOutPortName(unsigned int portNumber) override {
+    if (!responding) return std::nullopt;
+    return portNumber < portNames_.size() ? portNames_[portNumber] : "";
+  }
+  bool isOpen() const override { return open_; }
+  std::uint64_t lastOpen() const override { return opens_; }
+
+  void sendNoteOn(int channel, int pitch, int velocity) override { send(0x90, channel, pitch, velocity); }
+  void sendNoteOff(int channel, int pitch, int velocity) override { send(0x80, channel, pitch, velocity); }
+  void sendControlChange(int channel, int control, int value) override { send(0xB0, channel, control, value); }
+  void sendPitchBend(int channel, int value) override { send(0xE0, channel, value & 0x7F, (value >> 7) & 0x7F); }
+
+  std::vector<Sent> takeSent() override {
+    keepingSent_ = true;
+    return std::exchange(sent_, {});
+  }
+
+  // False: queries go unanswered, as a MIDI output busy with a stalled MIDI system leaves them.
+  bool responding = true;
+
+private:
+  void send(int status, int channel, int data1, int data2) {
+    if (!open_) return;
+    const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(status + channel - 1),
+                                             static_cast<unsigned char>(data1), static_cast<unsigned char>(data2)};
+    delivered_.push_back({port_, bytes[0], bytes[1], bytes[2]});
+    if (keepingSent_) sent_.push_back({bytes, std::chrono::steady_clock::now(), opens_});
+  }
+
+  std::vector<std::string> portNames_;
+  bool open_ = false;
+  int port_ = 0;
+  std::uint64_t opens_ = 0;
+  bool keepingSent_ = false;
+  std::vector<Sent> sent_;
+  std::vector<Message>& delivered_;
+};

@@ -1,0 +1,20 @@
+#include "unit_app_fixture.h"
+
+#include <utility>
+
+const std::vector<std::string> UnitAppTest::kPortNames = {"receiver:in 0", "receiver:in 1"};
+
+void UnitAppTest::startApp() {
+  auto recording = std::make_unique<RecordingMidiOutput>(kPortNames, delivered_);
+  output = recording.get();
+  app = std::make_unique<ofApp>(std::move(recording), kTestScreenWidth, kTestScreenHeight);
+  app->setup();
+}
+
+void UnitAppTest::endApp() {
+  app->exit();
+  app.reset();
+  output = nullptr;
+}
+
+Midi UnitAppTest::takeMidi() { return std::exchange(delivered_, {}); }
