@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JackReceiver.h"
-#include "gl_environment.h"
+#include "glEnvironment.h"
 #include "ofApp.h"
 
 // The binary's one private server and receiver, made on first use.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_environment.h"
+#include "glEnvironment.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
 #include "ofRecorder.h"

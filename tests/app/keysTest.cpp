@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "CapturedLog.h"
-#include "unit_app_fixture.h"
+#include "unitAppFixture.h"
 
 namespace {
 

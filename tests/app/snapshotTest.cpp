@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app_fixture.h"
+#include "appFixture.h"
 #include "ofUtils.h"
 #include "pixelSources.h"
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "gl_environment.h"
+#include "glEnvironment.h"
 #include "ofBitmapFont.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"

@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "appFixture.h"
 
 #include <chrono>
 #include <cstdio>

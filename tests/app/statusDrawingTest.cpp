@@ -1,5 +1,5 @@
 // What a frame draws: the status line while it lasts, its glyphs and lines, the background.
-#include "app_fixture.h"
+#include "appFixture.h"
 #include "ofBitmapFontGlyphs.h"
 #include "ofBitmapFontMetrics.h"
 

@@ -10,7 +10,7 @@
 
 #include "TestDisplay.h"
 #include "ofApp.h"
-#include "recording_midi_output.h"
+#include "RecordingMidiOutput.h"
 
 using Midi = std::vector<RecordingMidiOutput::Message>;
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "MidiCsv.h"
-#include "app_fixture.h"
+#include "appFixture.h"
 #include "ofUtils.h"
 #include "snapshotFixtures.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DecodedPng.h"
-#include "app_fixture.h"
+#include "appFixture.h"
 #include "ofUtils.h"
 #include "ofWindow.h"
 #include "snapshotFixtures.h"

@@ -1,6 +1,6 @@
 // What the gestures play, byte for byte as the app hands them to its MIDI output, and the rule
 // that every note-on gets exactly one note-off on the port and channel it went to. The real
-// receiver's side is in midi_delivery_test.cpp.
+// receiver's side is in midiDeliveryTest.cpp.
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
@@ -10,9 +10,9 @@
 #include <string>
 #include <tuple>
 
-#include "gesture_cases.h"
+#include "gestureCases.h"
 #include "ofInput.h"
-#include "unit_app_fixture.h"
+#include "unitAppFixture.h"
 
 namespace {
 

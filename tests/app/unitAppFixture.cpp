@@ -1,4 +1,4 @@
-#include "unit_app_fixture.h"
+#include "unitAppFixture.h"
 
 #include <utility>
 

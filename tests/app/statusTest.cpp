@@ -1,6 +1,6 @@
 // The status line's clock: a text lasts a fixed number of frames, and its end ends the
-// keyboard's selection mode. What a frame draws of it is in status_drawing_test.cpp.
-#include "unit_app_fixture.h"
+// keyboard's selection mode. What a frame draws of it is in statusDrawingTest.cpp.
+#include "unitAppFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gl_environment.h"
+#include "glEnvironment.h"
 
 #include <gtest/gtest.h>
 

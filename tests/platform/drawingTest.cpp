@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "gl_environment.h"
+#include "glEnvironment.h"
 #include "ofBitmapFont.h"
 #include "ofBitmapFontGlyphs.h"
 #include "ofBitmapFontMetrics.h"

@@ -8,8 +8,8 @@
 
 #include "CapturedLog.h"
 #include "JackServer.h"
-#include "app_fixture.h"
-#include "gesture_cases.h"
+#include "appFixture.h"
+#include "gestureCases.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Pen strokes on the canvas, read back from the render target.
 #include <GLFW/glfw3.h>
 
-#include "app_fixture.h"
+#include "appFixture.h"
 
 namespace {
 
