@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ofBaseApp.h"
+
 struct GestureCase {
   const char* name;
   int pressX, pressY;
@@ -39,3 +41,10 @@ inline const std::vector<GestureCase> kGestureCases = {
 };
 
 inline std::string gestureCaseName(const testing::TestParamInfo<GestureCase>& info) { return info.param.name; }
+
+// Plays the case's press, drags and release through the app's pointer hooks.
+inline void playGesture(ofBaseApp& app, const GestureCase& c) {
+  app.mousePressed(c.pressX, c.pressY, 0);
+  for (const auto& [x, y] : c.drags) app.mouseDragged(x, y, 0);
+  app.mouseReleased(0, 0, 0);
+}

@@ -20,11 +20,8 @@ using Midi = std::vector<std::vector<int>>;  // {receiver port, status, data1, d
 class GestureBytes : public DeliveryTest, public testing::WithParamInterface<GestureCase> {};
 
 TEST_P(GestureBytes, ArriveOnPort1Channel1InOrder) {
-  const auto& c = GetParam();
-  app->mousePressed(c.pressX, c.pressY, 0);
-  for (const auto& [x, y] : c.drags) app->mouseDragged(x, y, 0);
-  app->mouseReleased(0, 0, 0);
-  EXPECT_EQ(takeAllMidi(), c.expected);
+  playGesture(*app, GetParam());
+  EXPECT_EQ(takeAllMidi(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GestureBytes, testing::ValuesIn(kGestureCases), gestureCaseName);

@@ -22,11 +22,8 @@ using Gestures = UnitAppTest;
 class GestureBytes : public UnitAppTest, public testing::WithParamInterface<GestureCase> {};
 
 TEST_P(GestureBytes, GoToPort1Channel1InOrder) {
-  const auto& c = GetParam();
-  app->mousePressed(c.pressX, c.pressY, 0);
-  for (const auto& [x, y] : c.drags) app->mouseDragged(x, y, 0);
-  app->mouseReleased(0, 0, 0);
-  EXPECT_EQ(takeMidi(), c.expected);
+  playGesture(*app, GetParam());
+  EXPECT_EQ(takeMidi(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GestureBytes, testing::ValuesIn(kGestureCases), gestureCaseName);
