@@ -29,6 +29,7 @@ struct WindowState {
   std::unique_ptr<ofBaseApp>* running = nullptr;
   ofInputNormaliser input;
   ofRenderThread renderer;
+  bool shown = false;
 };
 
 WindowState state;
@@ -105,6 +106,7 @@ int refreshRateOfWindowsMonitor() {
 }
 
 void showFullScreen() {
+  state.shown = true;
   glfwShowWindow(state.window);
   if (state.mode != OF_FULLSCREEN) {
     state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());
@@ -206,20 +208,10 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
   // A signal or console event ends the loop as Escape does.
   ofSetSessionEndWaker([] { glfwPostEmptyEvent(); });
   app->setup();
-  bool shown = false;
   while (!glfwWindowShouldClose(state.window) && !ofSessionEndRequested()) {
     // The next frame is recorded only once the last one is on the screen, so the renderer is
     // never more than a frame behind and the status line counts frames actually shown.
-    if (!state.renderer.frameInFlight()) {
-      if (!shown) {
-        showFullScreen();
-        shown = true;
-        double x = 0, y = 0;
-        glfwGetCursorPos(state.window, &x, &y);
-        onCursor(state.window, x, y);
-      }
-      ofRunFrame(*app);
-    }
+    if (!state.renderer.frameInFlight()) ofRunFrame(*app);
     waitForInput();
   }
   ofSetSessionEndWaker(nullptr);
@@ -264,6 +256,14 @@ void ofRunFrame(ofBaseApp& app, ofFbo* target) {
     app.draw();
     target->end();
     return;
+  }
+  // Under the loop the window appears after the first update, with the pointer where it
+  // already is; a frame run without the loop (tests, benchmarks) leaves the window as it is.
+  if (state.running && !state.shown) {
+    showFullScreen();
+    double x = 0, y = 0;
+    glfwGetCursorPos(state.window, &x, &y);
+    onCursor(state.window, x, y);
   }
   ofPrepareFrame();
   app.draw();

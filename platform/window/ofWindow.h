@@ -21,8 +21,8 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode);
 
 // Runs the loop on the calling thread, the event thread, which calls every hook of the app:
 // setup once; the key and pointer hooks as each event arrives; and, whenever the render
-// thread has shown the last frame, (first frame) show, then the frame (ofRunFrame). The frame's
-// drawing is recorded and replayed on the render thread, so input never waits for a frame.
+// thread has shown the last frame, the frame (ofRunFrame). The frame's drawing is recorded and
+// replayed on the render thread, so input never waits for a frame.
 // Escape (after keyPressed has seen 27) or closing the window ends it; then the app's exit
 // hook runs, its drawing is replayed to the end, the app is destroyed, and the window closed.
 void ofRunApp(std::unique_ptr<ofBaseApp> app);
@@ -41,8 +41,8 @@ int ofGetHeight();
 // one unit a pixel (origin top-left, y down), the window cleared to (60, 60, 60).
 void ofPrepareFrame();
 
-// One frame of the loop: the update hook, then the draw hook over the prepared window, handed
-// over to be shown. A `target` given stands in for the window (tests and tools read it back):
+// One frame of the loop: the update hook, (the loop's first frame) the window shown, then the
+// draw hook over the prepared window, handed over to be shown. A `target` given stands in for the window (tests and tools read it back):
 // the draw hook draws there, cleared as the window is, and nothing is shown.
 void ofRunFrame(ofBaseApp& app, ofFbo* target = nullptr);
 
