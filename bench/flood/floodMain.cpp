@@ -10,8 +10,6 @@
 //   period drag design moves_per_s note_off_ms_max bend_p50_ms bend_p99_ms bend_max_ms
 //   notes_ok rounds dropping_lines bends_arrived moves unmatched
 // and on standard error one line per round that failed; exits with 1 after one.
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,15 +63,6 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-// As the latency rig: stamps read promptly, under JACK's and the program's MIDI thread.
-void raiseInjectorPriority() {
-  sched_param param{};
-  param.sched_priority = 1;
-  if (pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) != 0) {
-    std::fprintf(stderr, "bench_flood_rig: no realtime priority for the injector; its stamps may come late\n");
-  }
-}
-
 int droppingLines(const std::string& errFile) {
   std::ifstream in(errFile);
   int n = 0;
@@ -105,7 +94,7 @@ int main(int argc, char** argv) {
   try {
     XTestInjector injector;
     JackReceiver receiver("", "mc-flood-receiver");
-    raiseInjectorPriority();
+    raiseInjectorPriority("bench_flood_rig");
     MidiLog midi(receiver);
     std::map<std::pair<std::size_t, std::string>, Figures> figures;
     for (int round = 0; round < options.rounds; ++round) {

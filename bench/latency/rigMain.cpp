@@ -8,8 +8,6 @@
 // Needs DISPLAY and JACK_DEFAULT_SERVER. Prints report.h's rows on standard output, and on
 // standard error one line per round that failed (left out of the figures) or whose program
 // did not end cleanly (kept); exits with 1 after either, 2 on bad use.
-#include <pthread.h>
-#include <sched.h>
 
 #include <chrono>
 #include <cstdio>
@@ -83,17 +81,6 @@ void checkClocks() {
   }
 }
 
-// A stamp read late, after the injector lost the processor to the renderer, would shorten the
-// latency; realtime scheduling keeps it prompt. The lowest realtime priority, under JACK's and
-// the program's MIDI thread, and not passed on to the programs the rig starts.
-void raiseInjectorPriority() {
-  sched_param param{};
-  param.sched_priority = 1;
-  if (pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) != 0) {
-    std::fprintf(stderr, "bench_latency_rig: no realtime priority for the injector; its stamps may come late\n");
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +90,7 @@ int main(int argc, char** argv) {
     XTestInjector injector;
     JackReceiver receiver("", "mc-latency-receiver");
     // After the receiver's helper threads exist, so they keep their own scheduling.
-    raiseInjectorPriority();
+    raiseInjectorPriority("bench_latency_rig");
     MidiLog midi(receiver);
     std::mt19937 random(options.seed);
 

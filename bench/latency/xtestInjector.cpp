@@ -2,7 +2,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -76,4 +79,12 @@ bool XTestInjector::windowCoversScreen() {
   }
   if (children != nullptr) XFree(children);
   return covered;
+}
+
+void raiseInjectorPriority(const char* rigName) {
+  sched_param param{};
+  param.sched_priority = 1;
+  if (pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) != 0) {
+    std::fprintf(stderr, "%s: no realtime priority for the injector; its stamps may come late\n", rigName);
+  }
 }

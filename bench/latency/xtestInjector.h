@@ -36,3 +36,9 @@ private:
   int width_ = 0;
   int height_ = 0;
 };
+
+// A stamp read late, after the injecting thread lost the processor to the renderer, would
+// shorten the latency; realtime scheduling keeps it prompt. Gives the calling thread the lowest
+// realtime priority, under JACK's and the program's MIDI thread, and not passed on to the
+// programs the rig starts; without it, says so in one line that starts with `rigName`.
+void raiseInjectorPriority(const char* rigName);
