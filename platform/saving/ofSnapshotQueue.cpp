@@ -11,6 +11,11 @@
 
 namespace {
 
+size_t pixelBytesOf(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
 // Every failure becomes a result: the worker has nobody to throw to.
 ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int height, const std::string& folder,
                              const std::string& namePattern, std::time_t when,
@@ -19,7 +24,7 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
   result.width = width;
   result.height = height;
   try {
-    if (width <= 0 || height <= 0 || bgra.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 || bgra.size() != pixelBytesOf(width, height)) {
       result.error = "the pixels do not fill a picture of " + std::to_string(width) + "x" + std::to_string(height);
     } else {
       const ofPngEncoding encoding = ofEncodePng(bgra.data(), width, height);
@@ -41,11 +46,6 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
   return result;
 }
 
-size_t pixelBytesOf(int width, int height) {
-  if (width <= 0 || height <= 0) return 0;
-  return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-}
-
 }  // namespace
 
 ofSnapshotQueue::ofSnapshotQueue(size_t pixelBytesInFlight) : pixelBytesLimit_(pixelBytesInFlight) {}
@@ -57,9 +57,9 @@ ofSnapshotQueue::~ofSnapshotQueue() {
   }
   jobArrived_.notify_all();
   if (worker_.joinable()) worker_.join();
-  std::unique_lock<std::mutex> lock(mutex_);
   // Without a worker, the pixels still on their way are saved by whoever brings them.
-  allDone_.wait(lock, [this] { return pending_.empty() && !saving_; });
+  waitIdle();
+  std::lock_guard<std::mutex> lock(mutex_);
   for (const ofSnapshotResult& result : finished_) {
     if (!result.saved) ofLogError("ofSnapshotQueue") << "picture not saved at the end of the program: " << result.error;
   }
