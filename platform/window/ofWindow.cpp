@@ -35,6 +35,9 @@ struct WindowState {
 WindowState state;
 std::string lastGlfwError;
 
+// What the draw hook starts from, on the window or on a target standing in for it.
+void clearUnderTheDrawHook() { ofClear(60, 60, 60, 255); }
+
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "midicanvas: %s\n", message.c_str());
   std::exit(1);
@@ -245,14 +248,14 @@ int ofGetHeight() { return state.height; }
 void ofPrepareFrame() {
   ofSetDrawingSurface(0);
   ofSetupScreenView(state.width, state.height, false);
-  ofClear(60, 60, 60, 255);
+  clearUnderTheDrawHook();
 }
 
 void ofRunFrame(ofBaseApp& app, ofFbo* target) {
   app.update();
   if (target) {
     target->begin();
-    ofClear(60, 60, 60, 255);
+    clearUnderTheDrawHook();
     app.draw();
     target->end();
     return;
