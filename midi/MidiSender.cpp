@@ -45,9 +45,9 @@ bool isQuery(Kind kind) { return kind == Kind::Count || kind == Kind::Name || ki
 
 struct MidiSender::State {
   MidiSendQueue queue;
-  // The messages the MIDI system took on an open port, kept once keepSent() has been called.
+  // The messages the MIDI system took on an open port, kept once takeSent() has been called.
   std::mutex sentMutex;
-  bool keepSent = false;
+  bool keepingSent = false;
   std::vector<MidiSender::SentMessage> sent;
 };
 
@@ -215,7 +215,7 @@ private:
       owedOffs_.erase(std::remove_if(owedOffs_.begin(), owedOffs_.end(), ended), owedOffs_.end());
     }
     std::lock_guard<std::mutex> lock(state_->sentMutex);
-    if (state_->keepSent) state_->sent.push_back({bytes, Clock::now(), openNumber_});
+    if (state_->keepingSent) state_->sent.push_back({bytes, Clock::now(), openNumber_});
   }
 
   // A message the MIDI system did not take: the note-off of a sounding note is owed.
@@ -300,13 +300,9 @@ MidiSender::OpenResult MidiSender::open(unsigned int index) {
   return {answer->ok, false, answer->text, number};
 }
 
-void MidiSender::keepSent() {
-  std::lock_guard<std::mutex> lock(state_->sentMutex);
-  state_->keepSent = true;
-}
-
 std::vector<MidiSender::SentMessage> MidiSender::takeSent() {
   std::lock_guard<std::mutex> lock(state_->sentMutex);
+  state_->keepingSent = true;
   std::vector<SentMessage> taken;
   taken.swap(state_->sent);
   return taken;

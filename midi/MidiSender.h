@@ -59,10 +59,8 @@ public:
   // Unknown (nullopt) when the sender did not answer in time.
   std::optional<int> portCount();
   std::optional<std::string> portName(unsigned int index);
-  // From now on the sender keeps every message the MIDI system takes on an open port, for
-  // takeSent().
-  void keepSent();
-  // The messages kept since the last call, oldest first.
+  // The messages the MIDI system took on an open port since the last call, oldest first. They
+  // are kept from the first call on: a sender nobody asks keeps none.
   std::vector<SentMessage> takeSent();
 
   struct State;

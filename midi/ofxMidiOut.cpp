@@ -52,10 +52,6 @@ void ofxMidiOut::sendPitchBend(int channel, int value) {
 }
 
 std::vector<MidiOutput::Sent> ofxMidiOut::takeSent() {
-  if (!keepingSent_) {
-    sender_->keepSent();
-    keepingSent_ = true;
-  }
   std::vector<Sent> sent;
   for (const MidiSender::SentMessage& m : sender_->takeSent()) sent.push_back({m.bytes, m.when, m.open});
   return sent;

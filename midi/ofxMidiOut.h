@@ -64,5 +64,4 @@ private:
   std::unique_ptr<MidiSender> sender_;
   bool open_ = false;
   std::uint64_t lastOpen_ = 0;
-  bool keepingSent_ = false;
 };
