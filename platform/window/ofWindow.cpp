@@ -16,6 +16,7 @@
 #include "ofRenderContext.h"
 #include "ofRenderThread.h"
 #include "ofSessionEnd.h"
+#include "ofWindowIcon.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct WindowState {
 
 WindowState state;
 std::string lastGlfwError;
+constexpr const char* kWindowName = "midicanvas";
 
 // What the draw hook starts from, on the window or on a target standing in for it.
 void clearUnderTheDrawHook() { ofClear(60, 60, 60, 255); }
@@ -182,9 +184,14 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
     glfwWindowHint(GLFW_REFRESH_RATE, current->refreshRate);
   }
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  // The name a taskbar and Alt+Tab show, and the X11 class a desktop entry's StartupWMClass
+  // matches the window by.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, kWindowName);
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kWindowName);
   ofRenderContext::hintWindow();
-  state.window = glfwCreateWindow(width, height, "", nullptr, nullptr);
+  state.window = glfwCreateWindow(width, height, kWindowName, nullptr, nullptr);
   if (!state.window) fail("no window: " + lastGlfwError);
+  ofSetWindowIcon(state.window);
 
   GLFWwindow* window = state.window;
   const std::string error = state.renderer.start(
