@@ -2,7 +2,9 @@
 # Sets up a fresh Debian 12 machine, builds, and runs every test: the normal build, its MIDI and
 # end-to-end tests once more on a second kind of JACK server, a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the Windows stage (scripts/windows/stage.sh: the cross-built
-# midicanvas.exe, its tests and its play under Wine). The Linux tests start the X and JACK
+# midicanvas.exe, its tests and its play under Wine), then the packages' stage
+# (scripts/test-packages.sh: the Debian package built, linted, installed and started, the
+# command line, the Windows zip's contents). The Linux tests start the X and JACK
 # servers they need themselves, so they give the same results on any machine and any DISPLAY.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
@@ -51,4 +53,5 @@ MIDICANVAS_JACK_KIND="$first_kind" run_suite 40 "tests under AddressSanitizer an
 free_stale_jack_entries
 log "the Windows build, its tests under Wine and its end-to-end play"
 "$ROOT/scripts/windows/stage.sh" || status=1
+"$ROOT/scripts/test-packages.sh" || status=1
 exit $status
