@@ -27,12 +27,15 @@ deb="$(echo "$work"/midicanvas_*.deb)"
 cp "$deb" "$ROOT/dist/"
 log "wrote dist/$(basename "$deb")"
 
-# Informational and pedantic tags are shown too, and the overridden ones with their reasons;
-# only errors and warnings that no override justifies fail.
-code=0
-lintian --info --display-info --pedantic --show-overrides --fail-on error,warning "$changes" >"$work/lintian.txt" 2>&1 || code=$?
+# Informational and pedantic tags are shown too, and the overridden ones (O:) with their
+# reasons; only errors and warnings that no override justifies fail.
+lintian --info --display-info --pedantic --show-overrides --fail-on none "$changes" >"$work/lintian.txt" 2>&1 || {
+  cat "$work/lintian.txt"
+  log "lintian could not check the package"
+  exit 1
+}
 cat "$work/lintian.txt"
-if [ "$code" -ne 0 ]; then
+if grep -q '^[EW]: ' "$work/lintian.txt"; then
   log "lintian found errors or warnings in the package"
   exit 1
 fi
