@@ -159,8 +159,6 @@ fi
 code=0
 wait "$program" || code=$?
 [ "$code" -eq 0 ] || fail "the installed program ended with status $code: $(cat "$work/program.err")"
-cleanup
-CLEANUP_PIDS=()
 
 # The Windows zip: the licence, the notices and the changes beside the exe; the notices hold
 # each built-in library's licence file word for word.
@@ -186,7 +184,7 @@ for name in zlib winpthreads "Jean-loup Gailly and Mark Adler" "Lockless Inc."; 
 done
 
 # The Windows program under Wine: its command line on Windows' console, and its version
-# resource as Windows reads it.
+# resource as Windows reads it. A new prefix is made on the virtual X server, which still runs.
 start_wine "$ROOT/build-win/wine"
 log "the Windows program's command line, under Wine"
 check_command_line "midicanvas.exe" "$ROOT/scripts/windows/wine-run.sh" "$unpacked/midicanvas/midicanvas.exe"
