@@ -37,7 +37,7 @@ struct Launch {
   bool midiServer = true;  // false: no JACK server exists at all
   bool inputMethod = false;  // IBus runs on the display and the program's environment names it
   // The program runs under this compositor's Xwayland, not on a bare X server.
-  std::optional<CompositorKind> compositor;
+  std::optional<CompositorKind> compositor = std::nullopt;
 };
 
 class MidicanvasTest : public ::testing::Test {

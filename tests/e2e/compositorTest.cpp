@@ -10,6 +10,8 @@
 #include "MidicanvasTest.h"
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -96,6 +98,8 @@ TEST_P(CompositorTest, OpensFullScreenFocusedStaysSoAndPlaysThroughAFocusChange)
   keys({"Escape"});
   const ExitStatus status = waitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+  // mutter names a focus request without a timestamp.
+  EXPECT_THAT(compositor().log(), Not(HasSubstr("_NET_ACTIVE_WINDOW message with a timestamp of 0")));
 }
 
 void CompositorTest::playThroughAFocusChange() {

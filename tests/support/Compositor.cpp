@@ -241,3 +241,5 @@ Picture Compositor::screenshot(pid_t program) {
 }
 
 void Compositor::kill() { compositor_->kill(); }
+
+std::string Compositor::log() const { return readFile(scratch_ + "/compositor.log"); }

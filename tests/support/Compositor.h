@@ -32,6 +32,8 @@ public:
   bool keys(const std::vector<std::string>& keyNames, std::string& error) override;
   Picture screenshot(pid_t program) override;
   bool running() override { return compositor_->running(); }
+  // What the compositor logged so far.
+  std::string log() const;
   void kill() override;
 
   // The test's own client on the display, for the window's state and for activating a window.
