@@ -105,7 +105,7 @@ void MidicanvasTest::launch(const Launch& launch) {
   });
   ASSERT_TRUE(shown);
   firstScreen = *shown;
-  // No window manager runs, so the keyboard focus follows the pointer: keep it over the window.
+  // Without a window manager the keyboard focus follows the pointer: keep it over the window.
   moveTo(width() - 1, height() - 1);
 }
 

@@ -139,6 +139,7 @@ bool XClient::pointerIsIn(Window window) {
 // What a well-behaved client stamps its requests with: the server's time, read from the
 // PropertyNotify of an empty append to a property of the test's own window.
 Time XClient::serverTime() {
+  if (own_ == None) createOwnWindow();
   const Atom stamp = atom("_MIDICANVAS_TEST_TIMESTAMP");
   XChangeProperty(display_, own_, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
   XSync(display_, False);
@@ -147,10 +148,16 @@ Time XClient::serverTime() {
   return event.xproperty.time;
 }
 
-Window XClient::openOtherWindow() {
+// Made only once the program's window is open: GNOME's trouble was with the first X window of
+// the session, which must be the program's.
+void XClient::createOwnWindow() {
   const Window root = DefaultRootWindow(display_);
   own_ = XCreateSimpleWindow(display_, root, 0, 0, 300, 200, 0, 0, WhitePixel(display_, DefaultScreen(display_)));
   XSelectInput(display_, own_, PropertyChangeMask);
+}
+
+Window XClient::openOtherWindow() {
+  if (own_ == None) createOwnWindow();
   XMapRaised(display_, own_);
   XSync(display_, False);
   activate(own_);
@@ -164,7 +171,7 @@ void XClient::activate(Window window) {
   event.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
   event.xclient.format = 32;
   event.xclient.data.l[0] = 2;  // a pager or task switcher, on the performer's behalf
-  event.xclient.data.l[1] = static_cast<long>(own_ != None ? serverTime() : CurrentTime);
+  event.xclient.data.l[1] = static_cast<long>(serverTime());
   XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
   XSync(display_, False);
 }

@@ -45,6 +45,7 @@ public:
   void activate(Window window);
 
 private:
+  void createOwnWindow();
   Time serverTime();
   bool pointerIsIn(Window window);
   Atom atom(const char* name);
