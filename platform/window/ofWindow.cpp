@@ -117,7 +117,9 @@ void showFullScreen() {
     const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
     // Asking for the monitor's current mode makes GLFW place the window over the whole monitor
     // without switching the video mode.
-    if (current) glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
+    if (current) {
+      glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
+    }
   }
   ofActivateWindow(state.window);
   state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());

@@ -33,7 +33,8 @@ struct PropertyOf {
 
 Bool isNotifyOf(Display*, XEvent* event, XPointer wanted) {
   const auto* of = reinterpret_cast<const PropertyOf*>(wanted);
-  return event->type == PropertyNotify && event->xproperty.window == of->window && event->xproperty.atom == of->property;
+  return event->type == PropertyNotify && event->xproperty.window == of->window &&
+         event->xproperty.atom == of->property;
 }
 
 // The X server's time now: appending nothing to a property of the window makes the server

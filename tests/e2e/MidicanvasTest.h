@@ -1,11 +1,11 @@
 #pragma once
 // Runs the real midicanvas program from outside, the way a performer meets it: in a private
-// X server of the chosen size (or a compositor's Xwayland), against a private JACK server on which a receiving client with
-// two inputs is registered before the program starts (so the program's port 0 is the
-// receiver's in0 and its start port 1 is in1). Pointer and keys go in as the display's
-// Desktop sends them (xdotool on the bare X server, XTest under a compositor); the tests look
-// at screenshots, the MIDI the receiver got, the data folder, the console output
-// and the exit status. Every wait has a time-out.
+// X server of the chosen size (or a compositor's Xwayland), against a private JACK server on
+// which a receiving client with two inputs is registered before the program starts (so the
+// program's port 0 is the receiver's in0 and its start port 1 is in1). Pointer and keys go in
+// as the display's Desktop sends them (xdotool on the bare X server, XTest under a
+// compositor); the tests look at screenshots, the MIDI the receiver got, the data folder, the
+// console output and the exit status. Every wait has a time-out.
 //
 // The program runs as a copy in a scratch folder of its own, so its data folder (beside the
 // executable) belongs to this test alone, and from another working folder, so a data folder

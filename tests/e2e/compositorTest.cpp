@@ -1,6 +1,6 @@
 // The program under the compositors of the desktops people run, through their Xwayland: the
 // canvas opens full-screen and focused and stays so, takes strokes and keys, ends its note when
-// another window takes the focus without being minimised, and plays again once activated.
+// the focus goes elsewhere without being minimised, and plays again once activated.
 // On the 1366x768 screen: a press at (400, 300) is note 67 (43), at (683, 384) note 60 (3C),
 // at (900, 200) note 77 (4D).
 #include <gmock/gmock.h>
@@ -55,7 +55,7 @@ protected:
     return reached;
   }
 
-  // The state holds at every look for `time`.
+  // The state holds at every look for kSettleTime.
   void expectWindowStays(const std::string& what, const std::function<bool(const WindowState&)>& wanted) {
     const auto end = std::chrono::steady_clock::now() + kSettleTime;
     while (std::chrono::steady_clock::now() < end) {
@@ -71,7 +71,8 @@ protected:
   void playThroughAFocusChange();
 
   bool waitForNotes(std::size_t count) {
-    return waitUntil(std::to_string(count) + " note messages on port 1", [&] { return notesOf(midiOn(1)).size() >= count; });
+    return waitUntil(std::to_string(count) + " note messages on port 1",
+                     [&] { return notesOf(midiOn(1)).size() >= count; });
   }
 };
 
@@ -125,4 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CompositorTest,
                          ::testing::Values(DesktopCase{CompositorKind::Mutter, true},
                                            DesktopCase{CompositorKind::Weston, false},
                                            DesktopCase{CompositorKind::Sway, true}),
-                         [](const ::testing::TestParamInfo<DesktopCase>& info) { return nameOf(info.param.compositor); });
+                         [](const ::testing::TestParamInfo<DesktopCase>& info) {
+                           return nameOf(info.param.compositor);
+                         });
