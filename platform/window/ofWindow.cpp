@@ -16,6 +16,7 @@
 #include "ofRenderContext.h"
 #include "ofRenderThread.h"
 #include "ofSessionEnd.h"
+#include "ofWindowActivation.h"
 #include "ofWindowIcon.h"
 
 namespace {
@@ -113,16 +114,16 @@ int refreshRateOfWindowsMonitor() {
 void showFullScreen() {
   state.shown = true;
   glfwShowWindow(state.window);
-  if (state.mode != OF_FULLSCREEN) {
-    state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());
-    return;
+  if (state.mode == OF_FULLSCREEN) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    // Asking for the monitor's current mode makes GLFW place the window over the whole monitor
+    // without switching the video mode.
+    if (current) {
+      glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
+    }
   }
-  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
-  // Asking for the monitor's current mode makes GLFW place the window over the whole monitor
-  // without switching the video mode.
-  if (current) glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
-  glfwFocusWindow(state.window);
+  ofActivateWindow(state.window);
   state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());
 }
 
@@ -184,6 +185,11 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
     glfwWindowHint(GLFW_REFRESH_RATE, current->refreshRate);
   }
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  // The window asks for the focus itself once shown (GLFW's own request carries no timestamp).
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+  // A full-screen window that loses the focus stays where it is: minimised it would take no
+  // input until the performer finds it again, and it plays again as soon as it is activated.
+  glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
   // The name a taskbar and Alt+Tab show, and the X11 class a desktop entry's StartupWMClass
   // matches the window by.
   glfwWindowHintString(GLFW_X11_CLASS_NAME, kWindowName);

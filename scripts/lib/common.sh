@@ -10,6 +10,9 @@ BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmi
 TEST_PACKAGES="libgtest-dev libgmock-dev midicsv ibus dbus-x11"
 BENCH_PACKAGES="libbenchmark-dev libfreeimage-dev libxtst-dev"
 RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
+# The end-to-end tests under the compositors of the desktops people run, with their Xwayland:
+# XTest for the input, xhost to let the test in, a session bus for mutter.
+COMPOSITOR_PACKAGES="libxtst-dev x11-xserver-utils dbus-daemon mutter xwayland weston sway"
 # The Debian package's build and checks (its build needs BUILD_PACKAGES too), and the test of
 # the packages: the zip's contents and the installed program's version resource.
 PACKAGING_PACKAGES="debhelper dpkg-dev fakeroot lintian desktop-file-utils man-db unzip zip"
