@@ -11,10 +11,16 @@
 std::string ofGetSaveFolder();
 
 #ifndef _WIN32
-// Installed: the executable lies under an installation prefix, /usr or /opt for the system's
-// packages or ~/.local for the user's own (`home` "" when unknown), where nothing made at run
-// time belongs; or its data folder cannot be written, nor made where it is missing (a
-// read-only mount such as an AppImage's, a user without the rights).
+// Whether `folder` is where an installation prefix keeps programs, so nothing made at run time
+// belongs beside them: bin, sbin or games of /, /usr, /usr/local, /opt/NAME or the user's own
+// ~/.local (`home` "" when unknown), or a folder in lib or libexec of /usr, /usr/local or
+// ~/.local (a program's private folder, such as /usr/lib/midicanvas). A build anywhere else,
+// /usr/src or ~/.local/src included, is not one.
+bool ofIsProgramFolder(const std::string& folder, const std::string& home);
+
+// Installed: the executable lies in a program folder (above), or its data folder cannot be
+// written, nor made where it is missing (a read-only mount such as an AppImage's, a user
+// without the rights over the folder).
 bool ofIsInstalled(const std::string& executableFolder, const std::string& home);
 
 // The pictures folder that user-dirs.dirs text `text` names in XDG_PICTURES_DIR, read as

@@ -82,14 +82,36 @@ std::string picturesFolderOf(const std::string& line, const std::string& home) {
   return {};
 }
 
+bool isProgramFolderOf(const std::string& folder, const std::string& prefix, bool privateFolders) {
+  for (const char* programs : {"/bin", "/sbin", "/games"}) {
+    if (folder == prefix + programs) return true;
+  }
+  return privateFolders && (isUnder(folder, prefix + "/lib") || isUnder(folder, prefix + "/libexec"));
+}
+
 }  // namespace
+
+bool ofIsProgramFolder(const std::string& executableFolder, const std::string& home) {
+  const std::string folder = withoutTrailingSlashes(executableFolder);
+  if (isProgramFolderOf(folder, "", false)) return true;
+  if (isProgramFolderOf(folder, "/usr", true) || isProgramFolderOf(folder, "/usr/local", true)) return true;
+  if (!home.empty() && home != "/" && isProgramFolderOf(folder, withoutTrailingSlashes(home) + "/.local", true)) {
+    return true;
+  }
+  // /opt/NAME is one package's own prefix.
+  const std::string opt = "/opt/";
+  if (folder.compare(0, opt.size(), opt) == 0) {
+    const std::string::size_type end = folder.find('/', opt.size());
+    if (end != std::string::npos && isProgramFolderOf(folder, folder.substr(0, end), false)) return true;
+  }
+  return false;
+}
 
 bool ofIsInstalled(const std::string& executableFolder, const std::string& home) {
   // With no folder known there is no data folder beside the executable to keep things in.
   if (executableFolder.empty()) return true;
   const std::string folder = withoutTrailingSlashes(executableFolder);
-  if (isUnder(folder, "/usr") || isUnder(folder, "/opt")) return true;
-  if (!home.empty() && isUnder(folder, withoutTrailingSlashes(home) + "/.local")) return true;
+  if (ofIsProgramFolder(folder, home)) return true;
   // A plain file named data stays portable: the save says what is in the way.
   const std::string data = folder + "/data";
   return !canWriteInto(isFolder(data) ? data : folder);

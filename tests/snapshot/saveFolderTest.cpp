@@ -24,40 +24,51 @@ TEST(SaveFolder, ThisTestIsPortableAndSavesBesideItsExecutable) {
 
 struct LocationCase {
   const char* name;
-  std::string folder;  // "~" stands for the home, "@" for a scratch folder
-  bool installed;
+  std::string folder;  // "~" stands for the home
+  bool programFolder;
 };
 void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
 
-class InstalledByLocation : public testing::TestWithParam<LocationCase> {};
+class ProgramFolder : public testing::TestWithParam<LocationCase> {};
 
-TEST_P(InstalledByLocation, Is) {
-  const ScratchFolder scratch;
-  const std::string home = scratch / "home";
+TEST_P(ProgramFolder, Is) {
+  const std::string home = "/home/ann";
   std::string folder = GetParam().folder;
-  if (!folder.empty() && folder[0] == '~') folder = home + folder.substr(1);
-  if (!folder.empty() && folder[0] == '@') folder = scratch.path() + folder.substr(1);
-  // Only folders that exist and can be written are portable.
-  if (folder.rfind(scratch.path(), 0) == 0) fs::create_directories(folder);
-  EXPECT_EQ(ofIsInstalled(folder, home), GetParam().installed) << folder;
-  if (!folder.empty()) {
-    EXPECT_EQ(ofIsInstalled(folder + "/", home + "/"), GetParam().installed) << "with trailing slashes";
-  }
+  if (folder[0] == '~') folder = home + folder.substr(1);
+  EXPECT_EQ(ofIsProgramFolder(folder, home), GetParam().programFolder) << folder;
+  EXPECT_EQ(ofIsProgramFolder(folder + "/", home + "/"), GetParam().programFolder) << "with trailing slashes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, InstalledByLocation,
-    testing::Values(LocationCase{"SystemBinaries", "/usr/bin", true},
-                    LocationCase{"LocalBinaries", "/usr/local/bin", true},
+    Table, ProgramFolder,
+    testing::Values(LocationCase{"SystemPrograms", "/usr/bin", true},
+                    LocationCase{"LocalPrograms", "/usr/local/bin", true},
                     LocationCase{"Games", "/usr/games", true},
+                    LocationCase{"OldRootPrograms", "/bin", true},
+                    LocationCase{"PackagesPrivateFolder", "/usr/lib/midicanvas", true},
+                    LocationCase{"PackagesHelpers", "/usr/libexec/midicanvas", true},
                     LocationCase{"AddOnPackage", "/opt/midicanvas/bin", true},
-                    LocationCase{"UsersOwnBinaries", "~/.local/bin", true},
+                    LocationCase{"UsersOwnPrograms", "~/.local/bin", true},
                     LocationCase{"UsersOwnPrivateFolder", "~/.local/lib/midicanvas", true},
                     LocationCase{"BuildInTheHome", "~/src/midicanvas/build/bin", false},
-                    LocationCase{"NameThatOnlyStartsLikeThePrefix", "~/.localbuild/bin", false},
-                    LocationCase{"UnpackedElsewhere", "@/midicanvas", false},
-                    LocationCase{"UnknownFolder", "", true}),
+                    LocationCase{"BuildInTheUsersSources", "~/.local/src/midicanvas/build/bin", false},
+                    LocationCase{"BuildInTheSystemsSources", "/usr/src/midicanvas/build/bin", false},
+                    LocationCase{"BuildUnderOpt", "/opt/midicanvas/build/bin", false},
+                    LocationCase{"UnpackedIntoOpt", "/opt/midicanvas", false},
+                    LocationCase{"OnlyStartsLikeAPrefix", "/usr/binaries", false},
+                    LocationCase{"UnderAnotherHome", "/home/bob/.local/bin", false}),
     [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+TEST(SaveFolder, AProgramInAFolderOfItsOwnIsPortableInAProgramFolderInstalled) {
+  const ScratchFolder scratch;
+  const std::string home = scratch / "home";
+  for (const std::string& folder : {home + "/src/midicanvas/build/bin", home + "/.local/bin"}) {
+    fs::create_directories(folder);
+  }
+  EXPECT_FALSE(ofIsInstalled(home + "/src/midicanvas/build/bin", home));
+  EXPECT_TRUE(ofIsInstalled(home + "/.local/bin", home));
+  EXPECT_TRUE(ofIsInstalled("", home)) << "a folder the system cannot tell";
+}
 
 // A read-only tmpfs: even root cannot write there.
 class ReadOnlyMount : public testing::Test {
