@@ -31,8 +31,8 @@ public:
   // note sounds.
   void endNote();
 
-  // The name of the port stepped to, "" when it cannot be opened; nullopt when the MIDI output did not say how many ports
-  // there are, and the port was left as it is.
+  // The name of the port stepped to, "" when it cannot be opened; nullopt when the MIDI output
+  // did not say how many ports there are, and the port was left as it is.
   std::optional<std::string> nextPort();
   void nextChannel();
   // The name of port portIndex, or kMidiNotResponding when the MIDI output did not answer.
