@@ -82,7 +82,7 @@ user_pictures_folder() {
     config="${XDG_CONFIG_HOME:-}"
     case "$config" in /*) ;; *) config="$HOME/.config" ;; esac
     XDG_PICTURES_DIR=""
-    # shellcheck disable=SC1091
+    # shellcheck disable=SC1091 # the user's own file, in shell syntax as xdg-user-dir reads it
     [ -f "$config/user-dirs.dirs" ] && . "$config/user-dirs.dirs"
     case "$XDG_PICTURES_DIR" in /*) ;; *) XDG_PICTURES_DIR="$HOME/Pictures" ;; esac
     [ "$XDG_PICTURES_DIR" = / ] || XDG_PICTURES_DIR="${XDG_PICTURES_DIR%/}"
