@@ -110,6 +110,14 @@ void MidicanvasTest::startMidiServer() {
   receiver_ = std::make_unique<JackReceiver>(jack_->name(), "e2e");
 }
 
+void MidicanvasTest::restartMidiServer() {
+  // libjack tells one server from another by name only: this process's client of the dead one
+  // goes first.
+  receiver_.reset();
+  jack_->restart();
+  receiver_ = std::make_unique<JackReceiver>(jack_->name(), "e2e");
+}
+
 void MidicanvasTest::xdotool(const std::vector<std::string>& args) {
   std::string error;
   if (!display_->xdotool(args, error)) ADD_FAILURE() << error;

@@ -94,6 +94,8 @@ protected:
   // After a launch without a MIDI server: starts the server the program was told to use, with
   // the receiver's two inputs on it.
   void startMidiServer();
+  // After jack().kill(): starts the server again under its name, with a new receiver on it.
+  void restartMidiServer();
   // Full JACK name of the receiver's input 0 or 1.
   std::string receiverPort(int port) const { return receiver_->portName(port); }
 

@@ -56,6 +56,33 @@ TEST_F(MidiServerTest, ServerStartedAfterTheProgramTheFirstF2OpensThePortItNames
   EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
 }
 
+// The port went with its server: once the server is back, the first F2 opens port 1 again.
+TEST_F(MidiServerTest, ServerRestartedTheFirstF2OpensThePortAgain) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  jack().kill();
+  // A stroke tells that the server has gone, once the program has let it go.
+  press(300, 400);
+  release();
+  ASSERT_TRUE(waitUntil("the line that the server has stopped", [&] {
+    return standardError().find("couldn't send message: the JACK server has stopped") != std::string::npos;
+  }));
+  // With no server, no port to name.
+  keys({"F2"});
+  EXPECT_TRUE(waitForStatus("> CURRENT OUTPUT : "));
+  keys({"1"});
+  EXPECT_TRUE(waitForStatus("> STROKE WIDTH : 3"));
+  restartMidiServer();
+  keys({"F2"});
+  EXPECT_TRUE(waitForStatus("> CURRENT OUTPUT : " + receiverPort(1)));
+  press(300, 400);
+  release();
+  ASSERT_TRUE(waitForMidi(4));
+  EXPECT_THAT(midiOn(1), ::testing::Contains(HasSubstr("90 ")));
+  keys({"Escape"});
+  const ExitStatus status = waitForExit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+}
+
 TEST_F(MidiServerTest, ServerKilledMidPerformanceTheProgramGoesOnAndEndsCleanly) {
   ASSERT_NO_FATAL_FAILURE(launch());
   press(300, 400);
