@@ -1,8 +1,8 @@
 #include "commandLine.h"
 #include "ofApp.h"
+#include "ofSaveFolder.h"
 #include "ofSessionEnd.h"
 #include "ofTemporaryFiles.h"
-#include "ofUtils.h"
 
 int main(int argc, char** argv) {
   // Before anything else: an option that only prints must not open a window.
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   // First of the program's own work, so that every thread it starts leaves these signals to
   // the watcher.
   ofWatchSessionEnd();
-  ofRemoveStaleTemporaries(ofToDataPath(""));
+  ofRemoveStaleTemporaries(ofGetSaveFolder());
   ofSetupOpenGL(1920, 1080, OF_FULLSCREEN);
   ofRunApp(std::make_unique<ofApp>());
   return 0;
