@@ -151,12 +151,9 @@ private:
           lastSendError_.clear();
           noteSent(command.bytes);
         } else {
+          if (result == MidiBackend::SendResult::Gone) losePort(error);
           noteRefused(command.bytes);
-          if (error != lastSendError_) {
-            // One line per episode: a vanished port would otherwise log every message.
-            ofLogError(kModule) << "couldn't send message: " << error;
-            lastSendError_ = error;
-          }
+          tellSendFailure(error);
         }
         break;
       }
@@ -204,6 +201,13 @@ private:
     }
   }
 
+  // One line per episode: a vanished port would otherwise log every message.
+  void tellSendFailure(const std::string& error) {
+    if (error == lastSendError_) return;
+    ofLogError(kModule) << "couldn't send message: " << error;
+    lastSendError_ = error;
+  }
+
   // A message the MIDI system took: the notes it starts and ends, and the take.
   void noteSent(const MidiBytes& bytes) {
     if (!backend_->portIsOpen()) return;
@@ -231,6 +235,10 @@ private:
       const MidiBytes bytes = owedOffs_.front();
       std::string error;
       const MidiBackend::SendResult result = backend_->send(bytes.data(), bytes.size(), error);
+      if (result == MidiBackend::SendResult::Gone) {
+        losePort(error);
+        tellSendFailure(error);
+      }
       if (result != MidiBackend::SendResult::Sent) return result;
       lastSendError_.clear();
       noteSent(bytes);
@@ -248,6 +256,13 @@ private:
     forgetNotes();
   }
 
+  // The open port's receiver has gone: what it was sounding went with it, and every later
+  // message until the next open or close is dropped without another line.
+  void losePort(const std::string& reason) {
+    lostPortReason_ = reason;
+    forgetNotes();
+  }
+
   void forgetNotes() {
     for (std::bitset<128>& notes : sounding_) notes.reset();
     owedOffs_.clear();
@@ -257,8 +272,9 @@ private:
   const std::string clientName_;
   std::unique_ptr<MidiBackend> backend_;
   std::string lastSendError_;
-  // Why the open port went away without a close (its MIDI system stopped): told at the next
-  // message, then every message is dropped silently until the next open or close.
+  // Why the open port went away without a close (its MIDI system stopped, its receiver left):
+  // told at the next message, then every message is dropped silently until the next open or
+  // close.
   std::string lostPortReason_;
   bool warned_ = false;
   bool retrySend_ = false;

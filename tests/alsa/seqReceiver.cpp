@@ -1,0 +1,68 @@
+// alsa_receiver NAME [FROM_CLIENT:FROM_PORT]: an ALSA sequencer client named NAME with one input
+// port, optionally subscribed to another port's output. Prints "ready C:P" once it reads, then
+// one line per event it reads: CLOCK_MONOTONIC in nanoseconds, the sender "C:P" and the MIDI
+// bytes in hex ("1234 130:0 90 3c 64"); "NS overrun" when the kernel reports that its input
+// overflowed and discarded what waited in it. SIGSTOP stops its reading, as a stopped program's.
+#include <alsa/asoundlib.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+long long monotonicNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+int fail(const char* what, int code) {
+  std::fprintf(stderr, "alsa_receiver: %s: %s\n", what, snd_strerror(code));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: alsa_receiver NAME [CLIENT:PORT]\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  snd_seq_t* seq = nullptr;
+  int code = snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, 0);
+  if (code < 0) return fail("open", code);
+  snd_seq_set_client_name(seq, argv[1]);
+  const int port = snd_seq_create_simple_port(seq, argv[1], SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  if (port < 0) return fail("port", port);
+  if (argc == 3) {
+    snd_seq_addr_t from{};
+    if ((code = snd_seq_parse_address(seq, &from, argv[2])) < 0) return fail("address", code);
+    if ((code = snd_seq_connect_from(seq, port, from.client, from.port)) < 0) return fail("connect", code);
+  }
+  snd_midi_event_t* decoder = nullptr;
+  if ((code = snd_midi_event_new(16, &decoder)) < 0) return fail("decoder", code);
+  snd_midi_event_no_status(decoder, 1);  // every message with its status byte
+  std::printf("ready %d:%d\n", snd_seq_client_id(seq), port);
+  for (;;) {
+    snd_seq_event_t* event = nullptr;
+    code = snd_seq_event_input(seq, &event);
+    const long long now = monotonicNanos();
+    if (code == -ENOSPC) {
+      std::printf("%lld overrun\n", now);
+      continue;
+    }
+    if (code == -EAGAIN || code == -EINTR) continue;
+    if (code < 0) return fail("read", code);
+    if (event == nullptr) continue;
+    unsigned char bytes[16];
+    const long size = snd_midi_event_decode(decoder, bytes, sizeof bytes, event);
+    if (size <= 0) continue;  // not a MIDI message (an announcement of the system's)
+    std::printf("%lld %d:%d", now, event->source.client, event->source.port);
+    for (long i = 0; i < size; ++i) std::printf(" %02x", bytes[i]);
+    std::printf("\n");
+  }
+}
