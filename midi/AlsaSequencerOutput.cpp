@@ -2,22 +2,26 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
-#include "AlsaClientRoom.h"
+#include "AlsaInputPool.h"
 
 namespace {
 
 // What RtMidi 5.0.0 names its output port.
 const char* const kPortName = "RtMidi Output";
-// Our port sends to its subscribers, and takes the system's announcements (a write of its own
-// client's, needing no subscription rights of others).
+// Our port sends to its subscribers and receives the System Announce port's events; writable
+// without subscribed writes, it stays out of every list of output ports, ours and RtMidi's.
 constexpr unsigned int kPortCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE;
 constexpr unsigned int kPortType = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
 // What a port needs to be listed as an output: subscribed writes.
 constexpr unsigned int kOutputCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 constexpr unsigned int kListedTypes =
     SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
+// How many of our events may wait unread at a receiving user client: a burst of a few moves,
+// read within milliseconds by any receiver that keeps up.
+constexpr int kMostWaitingAtReceiver = 16;
 // The longest message this output encodes in one event (this program sends three bytes).
 constexpr long kCoderBytes = 16;
 
@@ -159,12 +163,14 @@ MidiPortOutput::Result AlsaSequencerOutput::send(const unsigned char* bytes, std
     error = "not a complete MIDI message";
     return Result::Failed;
   }
-  // A user client whose input pool is full has stopped reading, or reads slower than we send.
-  // An event the kernel refuses it marks its pool overflowed, and the kernel then discards
-  // everything waiting there at its next read (a note-off too: thestk/rtmidi#214), so the output
-  // is behind before that happens: the message waits with us until there is room.
-  const std::optional<int> room = alsaClientInputRoom(fd_, dest_->client);
-  if (room && *room < 1) return Result::Full;
+  // A user client with events still unread in its input pool has stopped reading, or reads
+  // slower than we send. The output is behind well before that pool is full: the messages wait
+  // with us, where a newer value replaces a waiting one, instead of in the kernel, where the
+  // receiver would read them all, stale, before the newest. And an event the kernel refuses a
+  // full pool marks it overflowed, and the kernel then discards everything waiting there at
+  // the receiver's next read, a note-off too (thestk/rtmidi#214).
+  const std::optional<AlsaInputPool> pool = alsaClientInputPool(fd_, dest_->client);
+  if (pool && pool->waiting >= std::min(kMostWaitingAtReceiver, pool->size - 1)) return Result::Full;
   snd_seq_ev_set_source(&event, self_.port);
   snd_seq_ev_set_subs(&event);
   snd_seq_ev_set_direct(&event);

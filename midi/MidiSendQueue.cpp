@@ -143,6 +143,14 @@ void MidiSendQueue::putBack(Command command, bool outputFull) {
   ++queuedSends_;
 }
 
+bool MidiSendQueue::portCommandWaiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const Command& command : messages_) {
+    if (command.kind != Kind::Send) return true;
+  }
+  return false;
+}
+
 bool MidiSendQueue::answered(const Command& query) {
   std::unique_lock<std::mutex> lock(mutex_);
   query.answer->done = true;

@@ -107,6 +107,8 @@ public:
   // A message the output could not take yet goes back to the head of its lane. `outputFull`: the
   // output carries no more for now, so the messages waiting behind it are behind.
   void putBack(Command command, bool outputFull);
+  // Whether an open, close or the stop waits in the message lane.
+  bool portCommandWaiting();
   // Hands a query's answer to its asker. True when the asker had stopped waiting for it.
   bool answered(const Command& query);
   // The sender thread's last call.

@@ -99,7 +99,8 @@ v1 = "".join(kind(m) for m in raw_messages("virmidi-0-1.txt"))
 strokes_at = lambda port: sum(e == "stroke " + port for e in events)
 check(strokes_ok(v0, strokes_at("16:0")), "VirMIDI 0-0 (port 1) got its %d strokes in order" % strokes_at("16:0"), v0)
 check(strokes_ok(v1, strokes_at("17:0")), "VirMIDI 0-1 (port 2) got its %d strokes in order" % strokes_at("17:0"), v1)
-check(strokes_ok("".join(kind(m) for _, m in through), 1), "Midi Through (port 0, after the wrap) passed one stroke on",
+check(strokes_ok("".join(kind(m) for _, m in through), strokes_at("14:0")),
+      "Midi Through (port 0, reached by wrapping past the last port) passed its %d strokes on" % strokes_at("14:0"),
       "".join(kind(m) for _, m in through))
 first = raw_messages("virmidi-0-0.txt")[:3]
 check([m.hex() for m in first] == ["e00040", "b0013f", "903c64"],
@@ -153,8 +154,10 @@ if len(notes) >= 3:
     check(bends and bend(bends[-1]) == want, "stopped receiver: the final bend arrives, the last bend before the note-off",
           "%s, want %s" % (bend(bends[-1]) if bends else None, want))
     after = [m for t, m in note["messages"] if "release" in drag and t > drag["release"] / 1e9 and kind(m) == "B"]
-    print("figures, stopped receiver: %d bends arrived after the release (before the note-off); the reader's input "
-          "overflowed %d times" % (len(after), overruns))
+    continued = [float(e.split()[1]) for e in events if e.startswith("continued ")]
+    print("figures, stopped receiver: %d bends arrived after the release (before the note-off); the note-off %s s "
+          "after SIGCONT; the reader's input overflowed %d times" %
+          (len(after), "%.2f" % (note["off"] - continued[0]) if continued and "off" in note else "?", overruns))
 check("key-while-stopped answered" in events, "a key while the receiver is stopped is answered at once")
 ons = sum(kind(m) == "N" for _, m in direct)
 offs = sum(kind(m) == "F" for _, m in direct)
@@ -164,12 +167,25 @@ check(ons == offs == 3, "the user client: exactly one note-on and one note-off a
 leaver, _ = receiver("leaver.txt")
 check(sum(kind(m) == "N" for _, _, m in leaver) == 1, "the leaving receiver got its note-on before it left")
 sends = [l for l in program.splitlines() if "couldn't send message" in l]
-gone = [l for l in sends if "the receiving port leaver:leaver 129:0 has gone" in l]
-check(len(gone) == 1 and len(sends) == 1, "one line when the receiver left, and no other send failure", "; ".join(sends))
+gone = [l for l in sends if l.endswith("couldn't send message: the receiving port leaver:leaver 129:0 has gone")]
+asleep = [l for l in sends if l.endswith("couldn't send message: the receiver is not reading, dropping what waits "
+                                         "for it before the port change")]
+check(len(gone) == 1, "one line when the receiver left", "; ".join(sends))
+check(len(asleep) == 1, "one line when a port change gave up on a receiver that reads nothing", "; ".join(sends))
+check(len(sends) == 2, "no other send failure", "; ".join(sends))
 after_leave = [e.split()[1] for e in events if e.startswith("after-leave")]
 check(after_leave and after_leave[0] not in ("129:0", ""), "F2 F2 after the receiver left reaches another port",
       " ".join(after_leave))
 
-check("exit 0" in events, "Escape ended the program with status 0",
-      " ".join(e for e in events if e.startswith("exit")) or "no exit")
+after_sleep = [e.split()[1:] for e in events if e.startswith("after-sleep")]
+if after_sleep:
+    print("figures, receiver stopped for good: F2 F2 moved the port to %s in %.1f s" %
+          (after_sleep[0][0], int(after_sleep[0][1]) / 100))
+check(after_sleep and after_sleep[0][0] != "130:0" and int(after_sleep[0][1]) <= 500,
+      "F2 F2 away from a receiver stopped for good changes the port within 5 s", " ".join(sum(after_sleep, [])))
+exits = [e.split() for e in events if e.startswith("exit")]
+if exits:
+    print("figures, Escape: the program ended %.1f s after the key" % (int(exits[0][2]) / 100))
+check(exits and exits[0][1] == "0", "Escape ended the program with status 0",
+      " ".join(sum(exits, [])) or "no exit")
 sys.exit(1 if failures else 0)

@@ -1,11 +1,11 @@
 # The ALSA stage's scenarios, run by the guest's PID 1 in one boot. Each leaves its files in
 # $MCOUT for check.py: the receivers' stamped events, the drags' stamps, the program's console,
-# and events.txt, a line per step ("what value", times in CLOCK_MONOTONIC nanoseconds).
+# and events.txt, a line per step ("what value"; times as the guest's uptime, in seconds, which
+# is its CLOCK_MONOTONIC, or in hundredths of a second for durations).
 export PATH=/usr/sbin:/usr/bin HOME=/root LANG=C.UTF-8 DISPLAY=:1
 O=$MCOUT T=$MCBUILD/tests/alsa W=1024 H=768
 up() { cut -d' ' -f1 /proc/uptime; }
 say() { echo "guest $(up)s: $*" >/dev/console; }
-now() { local s; s=$(awk '{print $1}' /proc/uptime); echo "$s"; }
 event() { echo "$*" >>$O/events.txt; }
 trap 'say "powering off"; sync; echo o >/proc/sysrq-trigger; sleep 30' EXIT
 say "bash running"
@@ -20,13 +20,17 @@ Xvfb :1 -screen 0 ${W}x${H}x24 -nolisten tcp >$O/xvfb.txt 2>&1 &
 wait_for 60 xdpyinfo >/dev/null 2>&1 || exit 1
 say "Xvfb ready"
 # The receivers: "reader" (128:0) also takes what comes out of Midi Through; "leaver" (129:0)
-# is killed while a note sounds on it. VirMIDI ports hand what they get to their raw devices.
+# is killed while a note sounds on it; "sleeper" (130:0) stops reading for good. VirMIDI ports
+# hand what they get to their raw devices.
 $T/alsa_receiver reader 14:0 >$O/reader.txt 2>&1 &
 reader=$!
 wait_for 20 grep -q ready $O/reader.txt || exit 1
 $T/alsa_receiver leaver >$O/leaver.txt 2>&1 &
 leaver=$!
 wait_for 20 grep -q ready $O/leaver.txt || exit 1
+$T/alsa_receiver sleeper >$O/sleeper.txt 2>&1 &
+sleeper=$!
+wait_for 20 grep -q ready $O/sleeper.txt || exit 1
 for d in 0 1; do stdbuf -oL amidi -p hw:0,$d -d >$O/virmidi-0-$d.txt 2>&1 & done
 aconnect -l >$O/ports.txt
 "$MCBUILD/bin/midicanvas" >$O/program.txt 2>&1 &
@@ -92,7 +96,7 @@ else
 fi
 sleep 2
 kill -CONT $reader
-event "continued"
+event "continued $(awk '{print $1}' /proc/uptime)"
 sleep 3
 say "stopped receiver done"
 
@@ -105,20 +109,34 @@ step_to 129:0 && {
   xdotool mousemove $((W / 2)) $((H / 2 - 40)) sleep 0.1 mouseup 1
   sleep 1
   was=$(target)
-  xdotool key F2; sleep 1.5; xdotool key F2
+  sleep 4  # the selection mode of the last F2 is over: the first F2 only shows the port
+  xdotool key F2; sleep 0.5; xdotool key F2
   wait_for 5 moved "$was"
   event "after-leave $(target)"
   stroke
 }
 
-# 5. On to Midi Through, past the last port: the wrap to port 0.
+# 5. A receiver that stops reading for good: a port change waits a second for it at most.
+step_to 130:0 && {
+  kill -STOP $sleeper
+  $T/alsa_drag 1000 2 >$O/drag-sleeper.txt
+  sleep 4  # the selection mode of the last F2 is over: the first F2 only shows the port
+  t0=$(cs)
+  xdotool key F2; sleep 0.5; xdotool key F2
+  wait_for 10 moved 130:0
+  event "after-sleep $(target) $(( $(cs) - t0 ))"
+}
+
+# 6. On to Midi Through, past the last port: the wrap to port 0.
 step_to 14:0 && stroke
 
 xdotool key Escape
+t0=$(cs)
 (sleep 30; say "still running 30 s after Escape: killed"; kill -9 $prog) &
 watchdog=$!
 status=0
 wait $prog || status=$?
 kill $watchdog 2>/dev/null
-event "exit $status"
+event "exit $status $(( $(cs) - t0 ))"
+kill -9 $sleeper
 say "program ended with status $status"

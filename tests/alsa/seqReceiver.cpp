@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: alsa_receiver NAME [CLIENT:PORT]\n");
     return 2;
   }
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Written out whenever nothing more waits to be read: a line at a time would make it read
+  // far slower than a performer sends in a guest without KVM, whose file writes are slow.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   snd_seq_t* seq = nullptr;
   int code = snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, 0);
   if (code < 0) return fail("open", code);
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   snd_midi_event_no_status(decoder, 1);  // every message with its status byte
   std::printf("ready %d:%d\n", snd_seq_client_id(seq), port);
   for (;;) {
+    if (snd_seq_event_input_pending(seq, 0) == 0) std::fflush(stdout);
     snd_seq_event_t* event = nullptr;
     code = snd_seq_event_input(seq, &event);
     const long long now = monotonicNanos();
