@@ -34,14 +34,15 @@ def bend(m):
 
 
 def receiver(name):
-    """[(seconds, source, bytes)] and the overruns a receiver reported."""
+    """[(delivered, source, bytes, read)] and the overruns a receiver reported: when the kernel
+    put each message into its input pool and when it read it, in seconds."""
     messages, overruns = [], 0
     for line in read(name).splitlines():
         f = line.split()
         if len(f) == 2 and f[1] == "overrun":
             overruns += 1
-        elif len(f) >= 3 and re.fullmatch(r"\d+", f[0]):
-            messages.append((int(f[0]) / 1e9, f[1], bytes(int(b, 16) for b in f[2:])))
+        elif len(f) >= 4 and re.fullmatch(r"\d+", f[0]):
+            messages.append((int(f[1]) / 1e9, f[2], bytes(int(b, 16) for b in f[3:]), int(f[0]) / 1e9))
     return messages, overruns
 
 
@@ -92,8 +93,9 @@ check(steps[:1] == ["16:0"], "port 1 at start is VirMIDI 0-0 (16:0)", " ".join(s
 check(not any(e.startswith("step-failed") for e in events), "F2 reached every port asked for",
       "; ".join(e for e in events if e.startswith("step-failed")))
 reader, overruns = receiver("reader.txt")
-direct = [(t, m) for t, s, m in reader if s != "14:0"]
-through = [(t, m) for t, s, m in reader if s == "14:0"]
+direct = [(t, m) for t, s, m, _ in reader if s != "14:0"]
+through = [(t, m) for t, s, m, _ in reader if s == "14:0"]
+read_at = {t: r for t, _, _, r in reader}
 v0 = "".join(kind(m) for m in raw_messages("virmidi-0-0.txt"))
 v1 = "".join(kind(m) for m in raw_messages("virmidi-0-1.txt"))
 strokes_at = lambda port: sum(e == "stroke " + port for e in events)
@@ -128,19 +130,22 @@ if notes:
 def drag_figures(label, note, drag):
     bends = [m for _, m in note["messages"] if kind(m) == "B"]
     offs = [t for t, m in note["messages"] if kind(m) == "F"]
-    delay = (note["off"] - drag["release"] / 1e9) * 1000 if "off" in note and "release" in drag else None
+    delay = read_delay = None
+    if "off" in note and "release" in drag:
+        delay = (note["off"] - drag["release"] / 1e9) * 1000
+        read_delay = (read_at[note["off"]] - drag["release"] / 1e9) * 1000
     want = expected_bend(drag["last"][1]) if "last" in drag else None
     print("figures, %s: %d moves; %d bends and %d note-off at the receiver; last bend %s (the last move's %s); "
-          "note-off %s ms after the release" % (label, drag.get("moves", 0), len(bends), len(offs),
-                                               bend(bends[-1]) if bends else None, want,
-                                               "%.1f" % delay if delay is not None else "never"))
+          "note-off delivered %s ms after the release (read %s ms after it)" %
+          (label, drag.get("moves", 0), len(bends), len(offs), bend(bends[-1]) if bends else None, want,
+           "%.1f" % delay if delay is not None else "never", "%.1f" % read_delay if read_delay is not None else "-"))
     return bends, delay, want
 
 
 # 2. The drag into a receiver that reads.
 if len(notes) >= 2:
     bends, delay, want = drag_figures("1,000 moves/s for 8 s, receiver reading", notes[1], drag_file("drag-reading.txt"))
-    check(delay is not None and 0 <= delay <= 50, "reading receiver: the note-off within 50 ms of the release",
+    check(delay is not None and 0 <= delay <= 50, "reading receiver: the note-off delivered within 50 ms of the release",
           "%s ms" % delay)
     check(bends and bend(bends[-1]) == want, "reading receiver: the final bend is the last move's",
           "%s, want %s" % (bend(bends[-1]) if bends else None, want))
@@ -153,11 +158,11 @@ if len(notes) >= 3:
                                       note, drag)
     check(bends and bend(bends[-1]) == want, "stopped receiver: the final bend arrives, the last bend before the note-off",
           "%s, want %s" % (bend(bends[-1]) if bends else None, want))
-    after = [m for t, m in note["messages"] if "release" in drag and t > drag["release"] / 1e9 and kind(m) == "B"]
-    continued = [float(e.split()[1]) for e in events if e.startswith("continued ")]
-    print("figures, stopped receiver: %d bends arrived after the release (before the note-off); the note-off %s s "
-          "after SIGCONT; the reader's input overflowed %d times" %
-          (len(after), "%.2f" % (note["off"] - continued[0]) if continued and "off" in note else "?", overruns))
+    continued = [int(e.split()[1]) / 1e9 for e in events if e.startswith("continued ")]
+    stale = [m for t, m in note["messages"] if continued and read_at[t] > continued[0] and kind(m) == "B"]
+    print("figures, stopped receiver: %d bends read after SIGCONT before the note-off (the last the final one); the "
+          "note-off delivered %s s after SIGCONT; the reader's input overflowed %d times" %
+          (len(stale), "%.2f" % (note["off"] - continued[0]) if continued and "off" in note else "?", overruns))
 check("key-while-stopped answered" in events, "a key while the receiver is stopped is answered at once")
 ons = sum(kind(m) == "N" for _, m in direct)
 offs = sum(kind(m) == "F" for _, m in direct)
@@ -165,7 +170,7 @@ check(ons == offs == 3, "the user client: exactly one note-on and one note-off a
 
 # 4. The receiver that left while its note sounded.
 leaver, _ = receiver("leaver.txt")
-check(sum(kind(m) == "N" for _, _, m in leaver) == 1, "the leaving receiver got its note-on before it left")
+check(sum(kind(m) == "N" for _, _, m, _ in leaver) == 1, "the leaving receiver got its note-on before it left")
 sends = [l for l in program.splitlines() if "couldn't send message" in l]
 gone = [l for l in sends if l.endswith("couldn't send message: the receiving port leaver:leaver 129:0 has gone")]
 asleep = [l for l in sends if l.endswith("couldn't send message: the receiver is not reading, dropping what waits "

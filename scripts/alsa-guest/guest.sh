@@ -1,12 +1,13 @@
 # The ALSA stage's scenarios, run by the guest's PID 1 in one boot. Each leaves its files in
 # $MCOUT for check.py: the receivers' stamped events, the drags' stamps, the program's console,
-# and events.txt, a line per step ("what value"; times as the guest's uptime, in seconds, which
-# is its CLOCK_MONOTONIC, or in hundredths of a second for durations).
+# and events.txt, a line per step ("what value"; instants in CLOCK_MONOTONIC nanoseconds,
+# durations in hundredths of a second).
 export PATH=/usr/sbin:/usr/bin HOME=/root LANG=C.UTF-8 DISPLAY=:1
 O=$MCOUT T=$MCBUILD/tests/alsa W=1024 H=768
 up() { cut -d' ' -f1 /proc/uptime; }
 say() { echo "guest $(up)s: $*" >/dev/console; }
 event() { echo "$*" >>$O/events.txt; }
+mono() { awk '/^now at/ {print $3; exit}' /proc/timer_list; }  # CLOCK_MONOTONIC, nanoseconds
 trap 'say "powering off"; sync; echo o >/proc/sysrq-trigger; sleep 30' EXIT
 say "bash running"
 cs() { local u r; read -r u r </proc/uptime; echo $((${u%.*} * 100 + 10#${u#*.})); }  # uptime, 1/100 s
@@ -84,8 +85,9 @@ say "fast drag done"
 $T/alsa_drag 1000 6 >$O/drag-stopped.txt &
 drag=$!
 sleep 2
+t=$(mono)
 kill -STOP $reader
-event "stopped $(awk '{print $1}' /proc/uptime)"
+event "stopped $t"
 wait $drag
 keys_before=$(grep -c 'key 97' $O/program.txt)
 xdotool key a
@@ -95,8 +97,9 @@ else
   event "key-while-stopped unanswered"
 fi
 sleep 2
+t=$(mono)
 kill -CONT $reader
-event "continued $(awk '{print $1}' /proc/uptime)"
+event "continued $t"
 sleep 3
 say "stopped receiver done"
 

@@ -1,8 +1,8 @@
 // alsa_drag RATE SECONDS: through XTest, presses the left button in the middle of the screen,
 // moves the pointer RATE times a second for SECONDS (up and down across 400 pixels, so that every
 // move changes the bend, and sideways), then releases. Prints CLOCK_MONOTONIC in nanoseconds at
-// the press and at the release (after XSync), the moves made and the last position:
-// "press NS", "release NS", "moves N", "last X Y".
+// the press (once the X server has it) and right before the release is sent, the moves made and
+// the last position: "press NS", "release NS", "moves N", "last X Y".
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <time.h>
@@ -59,9 +59,11 @@ int main(int argc, char** argv) {
     XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
     if (i % 16 == 0) XFlush(display);
   }
+  XSync(display, False);
+  const long long release = monotonicNanos();
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
-  std::printf("release %lld\nmoves %d\nlast %d %d\n", monotonicNanos(), moves, x, y);
+  std::printf("release %lld\nmoves %d\nlast %d %d\n", release, moves, x, y);
   XCloseDisplay(display);
   return 0;
 }
