@@ -51,9 +51,10 @@ MidiBackend::~MidiBackend() {
 void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text, void* self) {
   auto* backend = static_cast<MidiBackend*>(self);
   const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
-  // A warning from a send means the message did not go: RtMidi 5.0.0's MidiOutAlsa::sendMessage
-  // reports an event snd_seq_event_output refused (a full client queue) as a warning, not an
-  // error. The sender tells it as the send's failure, once per episode.
+  // A warning from a send means the message did not go: RtMidi 5.0.0 reports some refusals as
+  // warnings, not errors (MidiOutAlsa::sendMessage does so for an event snd_seq_event_output
+  // refused; the ALSA sequencer is now ours, AlsaSequencerOutput.h). The sender tells it as the
+  // send's failure, once per episode.
   if (warning && !backend->sending_) {
     ofLogWarning(kModule) << text;
     return;

@@ -281,8 +281,9 @@ private:
     forgetNotes();
   }
 
-  // The open port's receiver has gone: what it was sounding went with it, and every later
-  // message until the next open or close is dropped without another line.
+  // The open port reaches no one any more (its receiver left, or reads nothing while a port
+  // change waits): what it was sounding is forgotten, and every later message until the next
+  // open or close is dropped without another line.
   void losePort(const std::string& reason) {
     lostPortReason_ = reason;
     forgetNotes();
