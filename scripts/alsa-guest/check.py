@@ -75,6 +75,23 @@ def drag_file(name):
     return d
 
 
+def dark_pixels(name, x0, y0, x1, y1):
+    """How many pixels of an xwd screenshot (24 or 32 bits a pixel) are near black in a box."""
+    data = open(os.path.join(OUT, name), "rb").read() if os.path.exists(os.path.join(OUT, name)) else b""
+    if len(data) < 100:
+        return 0
+    f = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
+    header_size, width, height, bits, line, ncolors = f[0], f[4], f[5], f[11], f[12], f[19]
+    start, step = header_size + 12 * ncolors, bits // 8
+    count = 0
+    for y in range(max(0, y0), min(height, y1)):
+        row = start + y * line
+        for x in range(max(0, x0), min(width, x1)):
+            p = data[row + x * step:row + x * step + 3]
+            count += len(p) == 3 and max(p) < 64
+    return count
+
+
 def expected_bend(y):
     return int(max(-8192, min(8191, 8 * (H // 2 - y)))) + 8192
 
@@ -164,6 +181,10 @@ if len(notes) >= 3:
           "note-off delivered %s s after SIGCONT; the reader's input overflowed %d times" %
           (len(stale), "%.2f" % (note["off"] - continued[0]) if continued and "off" in note else "?", overruns))
 check("key-while-stopped answered" in events, "a key while the receiver is stopped is answered at once")
+drawn = dark_pixels("while-stopped.xwd", 400, 170, 625, 600)
+print("figures, stopped receiver: %d dark pixels where the drag drew after the canvas was cleared" % drawn)
+check(drawn > 200, "the drag is drawn while the receiver is stopped (after Backspace cleared the canvas)",
+      "%d dark pixels" % drawn)
 ons = sum(kind(m) == "N" for _, m in direct)
 offs = sum(kind(m) == "F" for _, m in direct)
 check(ons == offs == 3, "the user client: exactly one note-on and one note-off a note", "%d on, %d off" % (ons, offs))

@@ -80,15 +80,20 @@ $T/alsa_drag 1000 8 >$O/drag-reading.txt
 sleep 1
 say "fast drag done"
 
-# 3. The receiver stops reading during a fast drag; the pen is released while it is stopped;
-# a key meanwhile; then it reads again.
+# 3. The receiver stops reading during a fast drag; the canvas is cleared (Backspace) while the
+# pen is still down, so that what the screen shows after the drag was drawn while it was
+# stopped; the pen is released while it is stopped; a key meanwhile; then it reads again.
 $T/alsa_drag 1000 6 >$O/drag-stopped.txt &
 drag=$!
 sleep 2
 t=$(mono)
 kill -STOP $reader
 event "stopped $t"
+sleep 0.5
+xdotool key BackSpace
 wait $drag
+sleep 0.5
+xwd -root -silent >$O/while-stopped.xwd
 keys_before=$(grep -c 'key 97' $O/program.txt)
 xdotool key a
 if wait_for 5 eval '[ "$(grep -c "key 97" $O/program.txt)" -gt '"$keys_before"' ]'; then

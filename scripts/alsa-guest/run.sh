@@ -26,7 +26,7 @@ CACHE=${ALSA_GUEST_CACHE:-$BUILD/alsa-guest-cache}
 T0=$EPOCHREALTIME
 say() { echo "[alsa-guest $(awk "BEGIN{printf \"%.1f\", $EPOCHREALTIME - $T0}")s] $*" >&2; }
 
-for tool in qemu-system-x86_64 aseqdump amidi aconnect Xvfb xdpyinfo xdotool stdbuf python3 depmod modprobe \
+for tool in qemu-system-x86_64 amidi aconnect Xvfb xdpyinfo xdotool stdbuf python3 depmod modprobe \
     apt-get dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "alsa-guest: missing: $tool" >&2; exit 2; }
 done
