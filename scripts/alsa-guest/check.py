@@ -171,11 +171,15 @@ if len(notes) >= 2:
 if len(notes) >= 3:
     note = notes[2]
     drag = drag_file("drag-stopped.txt")
-    bends, delay, want = drag_figures("1,000 moves/s for 6 s, receiver stopped from 2 s until 3 s after the release",
-                                      note, drag)
+    stopped = [int(e.split()[1]) / 1e9 for e in events if e.startswith("stopped ")]
+    continued = [int(e.split()[1]) / 1e9 for e in events if e.startswith("continued ")]
+    label = "1,000 moves/s for 6 s, receiver stopped"
+    if stopped and continued and "press" in drag and "release" in drag:
+        label += " %.1f s into the drag until %.1f s after the release" % (
+            stopped[0] - drag["press"] / 1e9, continued[0] - drag["release"] / 1e9)
+    bends, delay, want = drag_figures(label, note, drag)
     check(bends and bend(bends[-1]) == want, "stopped receiver: the final bend arrives, the last bend before the note-off",
           "%s, want %s" % (bend(bends[-1]) if bends else None, want))
-    continued = [int(e.split()[1]) / 1e9 for e in events if e.startswith("continued ")]
     stale = [m for t, m in note["messages"] if continued and read_at[t] > continued[0] and kind(m) == "B"]
     print("figures, stopped receiver: %d bends read after SIGCONT before the note-off (the last the final one); the "
           "note-off delivered %s s after SIGCONT; the reader's input overflowed %d times" %
