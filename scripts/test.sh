@@ -3,12 +3,14 @@
 # end-to-end tests once more on a second kind of JACK server, a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the ALSA sequencer stage (scripts/alsa-guest/run.sh: the program
 # against a real kernel sequencer in a QEMU guest), then the Windows stage
-# (scripts/windows/stage.sh: the cross-built midicanvas.exe, its tests and its play under Wine). The Linux tests start the X and JACK
-# servers they need themselves, so they give the same results on any machine and any DISPLAY.
+# (scripts/windows/stage.sh: the cross-built midicanvas.exe, its tests and its play under Wine).
+# The Linux tests start the X and JACK servers they need themselves, so they give the same
+# results on any machine and any DISPLAY.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $RUN_PACKAGES
+ensure_packages $COMPOSITOR_PACKAGES
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
