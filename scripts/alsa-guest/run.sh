@@ -45,7 +45,7 @@ prepare() {
   [ -f "$K/initrd.gz" ] && [ -f "$K/vmlinux" ] && return
   say "preparing kernel $kv in $K"
   rm -rf "$K" && mkdir -p "$K/debs" "$K/x" "$K/root/mods"
-  (cd "$K/debs" && apt-get download -q "linux-image-$kv" busybox-static >/dev/null)
+  (cd "$K/debs" && apt-get download -q -o APT::Sandbox::User=root "linux-image-$kv" busybox-static >/dev/null)
   for deb in "$K"/debs/*.deb; do dpkg-deb -x "$deb" "$K/x"; done
   depmod -b "$K/x" "$kv"
   # The bzImage is xz; the ELF inside it boots directly (PVH), which skips the decompression,
