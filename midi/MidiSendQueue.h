@@ -124,6 +124,7 @@ private:
   std::deque<Command> messages_;
   std::deque<Command> queries_;
   std::size_t queuedSends_ = 0;
+  std::size_t queuedPortCommands_ = 0;  // opens, closes and the stop in the message lane
   bool dropping_ = false;
   bool behind_ = false;
   bool sending_ = false;  // the command now running is a message
