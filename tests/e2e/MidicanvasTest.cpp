@@ -75,15 +75,16 @@ void MidicanvasTest::endProgram() {
 void MidicanvasTest::launch(const Launch& launch) {
   display_ = std::make_unique<VirtualDisplay>(launch.width, launch.height, scratch_);
   if (launch.inputMethod) inputMethod_ = std::make_unique<InputMethod>(display_->name(), scratch_);
-  std::string serverName = JackServer::uniqueName("mc-e2e-absent");
+  std::map<std::string, std::string> serverVariables = JackServer::noServerEnvironment();
   if (launch.midiServer) {
     jack_ = std::make_unique<JackServer>(JackServer::uniqueName("mc-e2e"));
     receiver_ = std::make_unique<JackReceiver>(jack_->name(), "e2e");
-    serverName = jack_->name();
+    serverVariables = jack_->clientEnvironment();
   }
   ChildOptions options;
   options.argv = {executableFolder() + "/midicanvas"};
-  options.setVariables = {{"DISPLAY", display_->name()}, {"JACK_DEFAULT_SERVER", serverName}};
+  options.setVariables = serverVariables;
+  options.setVariables["DISPLAY"] = display_->name();
   options.unsetVariables = {"WAYLAND_DISPLAY", "XMODIFIERS"};
   if (inputMethod_) options.setVariables.merge(inputMethod_->environment());
   options.workingFolder = scratch_;
