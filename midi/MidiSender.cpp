@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -112,6 +113,8 @@ private:
   }
 
   void lookForMidiSystem() {
+    // libjack keeps one server's state per process (see closeStoppedSystem).
+    if (released_.valid()) released_.get();
     MidiSendQueue* waiting = &queue();
     // Called on a thread of the MIDI system's; the queue outlives the back end, which this
     // thread destroys before it ends.
@@ -129,7 +132,9 @@ private:
     forgetNotes();
     // libjack keeps one copy of a server's shared state per process, so a client opened while
     // clients of a dead server are still open breaks them (jackd2's libjack, 1.9.21 in Debian
-    // 12: jackaudio/jack2#627); all of those close first, now.
+    // 12: jackaudio/jack2#627); all of those close before the next look for a MIDI system.
+    // Meanwhile the messages are told and dropped at once.
+    released_ = MidiBackend::releaseStopped(std::move(backend_));
     backend_ = MidiBackend::none();
   }
 
@@ -256,6 +261,9 @@ private:
   std::shared_ptr<MidiSender::State> state_;
   const std::string clientName_;
   std::unique_ptr<MidiBackend> backend_;
+  // The back end of a MIDI system that went away, being let go. Its destructor waits for the
+  // release, so the sender thread ends with every client closed.
+  std::future<void> released_;
   std::string lastSendError_;
   // Why the open port went away without a close (its MIDI system stopped): told at the next
   // message, then every message is dropped silently until the next open or close.
