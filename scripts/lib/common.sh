@@ -13,6 +13,9 @@ RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
 # PipeWire's JACK with its session manager, on a session bus of its own: the MIDI tests run
 # again on it (scripts/test-pipewire.sh).
 PIPEWIRE_PACKAGES="pipewire pipewire-bin pipewire-jack wireplumber dbus-daemon"
+# The end-to-end tests under the compositors of the desktops people run, with their Xwayland:
+# XTest for the input, xhost to let the test in, a session bus for mutter.
+COMPOSITOR_PACKAGES="libxtst-dev x11-xserver-utils dbus-daemon mutter xwayland weston sway"
 # The Windows stage: the MinGW-w64 cross compiler (POSIX threads), zlib for it, dpkg-source
 # for the libraries' Debian sources, and Wine to run the result.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 wine"

@@ -158,7 +158,10 @@ JackServer::~JackServer() {
 }
 
 void JackServer::makeDefault() {
-  if (!default_) default_.emplace(clientEnvironment());
+  if (default_) return;
+  std::map<std::string, std::string> variables = {{"JACK_DEFAULT_SERVER", name_}};
+  if (pipewire_) variables.merge(pipewire_->thisProcessEnvironment());
+  default_.emplace(variables);
 }
 
 void JackServer::kill() {

@@ -58,12 +58,13 @@ public:
   // What a client names the server by (JackServerName): jackd's name, PipeWire's socket.
   const std::string& name() const { return name_; }
   JackServerKind kind() const { return kind_; }
-  // What a JACK client needs in its environment to reach this server by default:
-  // JACK_DEFAULT_SERVER, and for PipeWire its runtime folder and configuration.
+  // What a JACK client of another process needs in its environment to reach this server by
+  // default: JACK_DEFAULT_SERVER, and for PipeWire its socket and configuration.
   std::map<std::string, std::string> clientEnvironment() const;
   // An environment in which a JACK client finds no server of the kind MIDICANVAS_JACK_KIND names.
   static std::map<std::string, std::string> noServerEnvironment();
-  // Sets clientEnvironment() in this process, until the destructor.
+  // Makes this the server that clients made in this process from now on reach by default, until
+  // the destructor.
   void makeDefault();
   // Kills the server with SIGKILL and waits until the process is gone. The destructor then
   // frees the entry that libjack's server registry would otherwise keep for it; destroy the

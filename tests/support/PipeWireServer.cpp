@@ -103,9 +103,12 @@ std::map<std::string, std::string> PipeWireServer::serverEnvironment() const {
           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder_ + "/bus"}};
 }
 
+// The configuration folder too: a JACK client takes its own scheduling from jack.conf.
 std::map<std::string, std::string> PipeWireServer::clientEnvironment() const {
-  // Not PIPEWIRE_REMOTE: it would win over the server name a client gives. The configuration
-  // folder too: a JACK client takes its own scheduling from jack.conf.
+  return {{"PIPEWIRE_REMOTE", socket_}, {"PIPEWIRE_CONFIG_DIR", folder_ + "/config"}};
+}
+
+std::map<std::string, std::string> PipeWireServer::thisProcessEnvironment() const {
   return {{"XDG_RUNTIME_DIR", folder_ + "/run"}, {"PIPEWIRE_CONFIG_DIR", folder_ + "/config"}};
 }
 

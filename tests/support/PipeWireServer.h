@@ -3,8 +3,8 @@
 // session bus of their own (dbus-daemon), in a runtime folder of their own, with PipeWire's own
 // configuration files copied there. Only JACK clients made through PipeWire's libjack (a test
 // binary run under `pw-jack`) reach it; it ignores JACK_DEFAULT_SERVER, and a client finds it
-// by the path of its socket as the server name, or by default in its runtime folder
-// (XDG_RUNTIME_DIR).
+// by the path of its socket as the server name, or by default in PIPEWIRE_REMOTE or its runtime
+// folder (XDG_RUNTIME_DIR).
 //
 // Without realtime scheduling the configuration leaves out libpipewire-module-rt, in the server
 // and in the clients that read the folder (PIPEWIRE_CONFIG_DIR): every process thread then
@@ -27,8 +27,11 @@ public:
 
   // The server's socket: its name for a JACK client.
   const std::string& socketPath() const { return socket_; }
-  // What a JACK client of another process needs in its environment to reach it.
+  // What a JACK client of another process needs in its environment to reach it by default.
   std::map<std::string, std::string> clientEnvironment() const;
+  // The same for this process, whose tests also name other servers: PIPEWIRE_REMOTE would win
+  // over the name a client gives, so it is the runtime folder instead.
+  std::map<std::string, std::string> thisProcessEnvironment() const;
 
   // SIGKILL to pipewire, as in a crash; the session manager then goes too.
   void kill();
