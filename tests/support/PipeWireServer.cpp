@@ -56,6 +56,25 @@ std::string withoutModule(std::string text, const std::string& module) {
   return text;
 }
 
+// The server's configuration with its quantum fixed, as jackd's period is: by default PipeWire
+// takes the smallest its clients ask for between its bounds (1,024 frames at least on a virtual
+// machine), and changes it as clients come and go.
+std::string withQuantum(std::string text, int quantum) {
+  const std::string frames = std::to_string(quantum);
+  const std::pair<const char*, std::string> settings[] = {
+      {"#default.clock.quantum       = 1024", "default.clock.quantum = " + frames},
+      {"default.clock.min-quantum   = 16", "default.clock.min-quantum = " + frames},
+      {"#default.clock.max-quantum   = 2048", "default.clock.max-quantum = " + frames},
+      {"default.clock.min-quantum = 1024", "default.clock.min-quantum = " + frames},  // on a virtual machine
+  };
+  for (const auto& [shipped, fixed] : settings) {
+    const std::string::size_type at = text.find(shipped);
+    if (at == std::string::npos) throw std::runtime_error(std::string("pipewire.conf has no \"") + shipped + "\"");
+    text.replace(at, std::string(shipped).size(), fixed);
+  }
+  return text;
+}
+
 }  // namespace
 
 PipeWireServer::PipeWireServer(const std::string& prefix, bool realtime, int quantum) {
@@ -86,12 +105,7 @@ void PipeWireServer::writeConfiguration(bool realtime, int quantum) {
   for (const char* name : kConfigurationFiles) {
     std::string text = readFile(fs::path(kShippedConfiguration) / name);
     if (!realtime) text = withoutModule(text, "libpipewire-module-rt");
-    if (std::string(name) == "pipewire.conf") {
-      const std::string shipped = "#default.clock.quantum       = 1024";
-      const std::string::size_type at = text.find(shipped);
-      if (at == std::string::npos) throw std::runtime_error("pipewire.conf names no default quantum");
-      text.replace(at, shipped.size(), "default.clock.quantum = " + std::to_string(quantum));
-    }
+    if (std::string(name) == "pipewire.conf") text = withQuantum(text, quantum);
     std::ofstream(folder_ + "/config/" + name) << text;
   }
 }
