@@ -27,13 +27,6 @@ std::unique_ptr<MidiBackend> MidiBackend::none() {
   return std::unique_ptr<MidiBackend>(new MidiBackend(nullptr, std::make_unique<MidiOutputGuard>()));
 }
 
-std::future<void> MidiBackend::releaseStopped(std::unique_ptr<MidiBackend> backend) {
-  return std::async(std::launch::async, [backend = std::move(backend)]() mutable {
-    backend->senderThread_.bindToThisThread();
-    backend.reset();
-  });
-}
-
 MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOutputGuard> guard)
     : guard_(std::move(guard)), out_(std::move(out)) {
   senderThread_.bindToThisThread();

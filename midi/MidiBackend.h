@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -22,11 +21,6 @@ public:
   static std::unique_ptr<MidiBackend> choose(const std::string& clientName, std::function<void()> onSystemStopped);
   // No MIDI system: no ports, every open fails.
   static std::unique_ptr<MidiBackend> none();
-  // Lets go of a back end whose MIDI system has gone away, on a thread of its own, which then
-  // owns it: RtMidi 5.0.0's ~MidiOutJack closes its port first, and that waits a second for a
-  // cycle the dead server never runs, which would hold up the messages behind it, and the line
-  // that tells the performer. Ready once RtMidi's and our own clients are closed.
-  static std::future<void> releaseStopped(std::unique_ptr<MidiBackend> backend);
   // Closes the port through close(), so what was sent is delivered first, and lets the MIDI
   // system finish with it before RtMidi's output goes.
   ~MidiBackend();

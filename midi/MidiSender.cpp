@@ -1,9 +1,9 @@
 #include "MidiSender.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <chrono>
-#include <future>
 #include <mutex>
 #include <vector>
 
@@ -50,6 +50,8 @@ struct MidiSender::State {
   std::mutex sentMutex;
   bool keepingSent = false;
   std::vector<MidiSender::SentMessage> sent;
+  // The number of the open whose port went away with its MIDI system; 0 for none.
+  std::atomic<std::uint64_t> lostOpen{0};
 };
 
 namespace {
@@ -113,8 +115,6 @@ private:
   }
 
   void lookForMidiSystem() {
-    // libjack keeps one server's state per process (see closeStoppedSystem).
-    if (released_.valid()) released_.get();
     MidiSendQueue* waiting = &queue();
     // Called on a thread of the MIDI system's; the queue outlives the back end, which this
     // thread destroys before it ends.
@@ -127,14 +127,15 @@ private:
   }
 
   void closeStoppedSystem() {
-    if (backend_->portIsOpen()) lostPortReason_ = backend_->stopReason();
+    if (backend_->portIsOpen()) {
+      lostPortReason_ = backend_->stopReason();
+      state_->lostOpen.store(openNumber_, std::memory_order_release);
+    }
     // The receivers went with the server: there is nothing left to end.
     forgetNotes();
     // libjack keeps one copy of a server's shared state per process, so a client opened while
     // clients of a dead server are still open breaks them (jackd2's libjack, 1.9.21 in Debian
-    // 12: jackaudio/jack2#627); all of those close before the next look for a MIDI system.
-    // Meanwhile the messages are told and dropped at once.
-    released_ = MidiBackend::releaseStopped(std::move(backend_));
+    // 12: jackaudio/jack2#627); all of those close first, now.
     backend_ = MidiBackend::none();
   }
 
@@ -261,9 +262,6 @@ private:
   std::shared_ptr<MidiSender::State> state_;
   const std::string clientName_;
   std::unique_ptr<MidiBackend> backend_;
-  // The back end of a MIDI system that went away, being let go. Its destructor waits for the
-  // release, so the sender thread ends with every client closed.
-  std::future<void> released_;
   std::string lastSendError_;
   // Why the open port went away without a close (its MIDI system stopped): told at the next
   // message, then every message is dropped silently until the next open or close.
@@ -315,6 +313,8 @@ std::vector<MidiSender::SentMessage> MidiSender::takeSent() {
   taken.swap(state_->sent);
   return taken;
 }
+
+std::uint64_t MidiSender::lostOpen() const { return state_->lostOpen.load(std::memory_order_acquire); }
 
 void MidiSender::close() { state_->queue.push(Command(Kind::Close)); }
 

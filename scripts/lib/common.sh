@@ -72,6 +72,30 @@ build_program() {
   build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_TESTS=OFF -DMIDICANVAS_BENCH=OFF -DMIDICANVAS_WERROR=OFF
 }
 
+# install_for_user PROGRAM: copies the program to ~/.local/lib/midicanvas/, where it counts as
+# installed (it saves into the user's pictures folder), and prints the copy's path.
+install_for_user() {
+  local folder="$HOME/.local/lib/midicanvas"
+  install -D -m 755 "$1" "$folder/midicanvas"
+  printf '%s\n' "$folder/midicanvas"
+}
+
+# user_pictures_folder: the folder whose midicanvas/ an installed program saves into, found as
+# the program finds it: XDG_PICTURES_DIR of user-dirs.dirs (read as xdg-user-dir reads it; a
+# relative value or XDG_CONFIG_HOME counts for nothing), else ~/Pictures.
+user_pictures_folder() {
+  (
+    config="${XDG_CONFIG_HOME:-}"
+    case "$config" in /*) ;; *) config="$HOME/.config" ;; esac
+    XDG_PICTURES_DIR=""
+    # shellcheck disable=SC1091 # the user's own file, in shell syntax as xdg-user-dir reads it
+    [ -f "$config/user-dirs.dirs" ] && . "$config/user-dirs.dirs"
+    case "$XDG_PICTURES_DIR" in /*) ;; *) XDG_PICTURES_DIR="$HOME/Pictures" ;; esac
+    [ "$XDG_PICTURES_DIR" = / ] || XDG_PICTURES_DIR="${XDG_PICTURES_DIR%/}"
+    printf '%s\n' "$XDG_PICTURES_DIR"
+  )
+}
+
 # wait_for SECONDS WHAT COMMAND...: runs the command every 0.05 s until it succeeds, or gives up.
 wait_for() {
   local seconds="$1" what="$2" i

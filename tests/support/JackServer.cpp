@@ -85,9 +85,11 @@ JackServer::JackServer(const std::string& name, JackServerKind kind, int period)
   start();
 }
 
-std::map<std::string, std::string> JackServer::clientEnvironment() const {
-  std::map<std::string, std::string> variables = {{"JACK_DEFAULT_SERVER", name_}};
-  if (pipewire_) variables.merge(pipewire_->clientEnvironment());
+std::map<std::string, std::string> JackServer::clientEnvironment(const std::string& name) {
+  std::map<std::string, std::string> variables = {{"JACK_DEFAULT_SERVER", name}};
+  if (JackServerKind::fromEnvironment().server == JackServerKind::Server::PipeWire) {
+    variables.merge(PipeWireServer::clientEnvironment(name));
+  }
   return variables;
 }
 

@@ -55,12 +55,14 @@ public:
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
 
-  // What a client names the server by (JackServerName): jackd's name, PipeWire's socket.
+  // What a client names the server by (JackServerName): the name given for jackd, the socket's
+  // path for PipeWire.
   const std::string& name() const { return name_; }
   JackServerKind kind() const { return kind_; }
-  // What a JACK client of another process needs in its environment to reach this server by
-  // default: JACK_DEFAULT_SERVER, and for PipeWire its socket and configuration.
-  std::map<std::string, std::string> clientEnvironment() const;
+  // What a JACK client of another process needs in its environment to reach by default the
+  // server made with this name (now or later, of the kind MIDICANVAS_JACK_KIND names):
+  // JACK_DEFAULT_SERVER, and for PipeWire its socket and configuration.
+  static std::map<std::string, std::string> clientEnvironment(const std::string& name);
   // An environment in which a JACK client finds no server of the kind MIDICANVAS_JACK_KIND names.
   static std::map<std::string, std::string> noServerEnvironment();
   // Makes this the server that clients made in this process from now on reach by default, until

@@ -77,14 +77,15 @@ std::string withQuantum(std::string text, int quantum) {
 
 }  // namespace
 
-PipeWireServer::PipeWireServer(const std::string& prefix, bool realtime, int quantum) {
+PipeWireServer::PipeWireServer(const std::string& name, bool realtime, int quantum) {
   const char* version = jack_get_version_string();
   if (version == nullptr || std::strstr(version, "PipeWire") == nullptr) {
     throw std::runtime_error("a PipeWire server needs PipeWire's libjack in this process: run the tests under pw-jack");
   }
-  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("couldn't make a folder for PipeWire");
-  folder_ = pattern;
+  const fs::path folder = fs::temp_directory_path() / name;
+  std::error_code error;
+  if (!fs::create_directory(folder, error)) throw std::runtime_error("couldn't make " + folder.string() + " for PipeWire");
+  folder_ = folder.string();
   socket_ = folder_ + "/run/pipewire-0";
   try {
     fs::create_directories(folder_ + "/run");
@@ -118,8 +119,9 @@ std::map<std::string, std::string> PipeWireServer::serverEnvironment() const {
 }
 
 // The configuration folder too: a JACK client takes its own scheduling from jack.conf.
-std::map<std::string, std::string> PipeWireServer::clientEnvironment() const {
-  return {{"PIPEWIRE_REMOTE", socket_}, {"PIPEWIRE_CONFIG_DIR", folder_ + "/config"}};
+std::map<std::string, std::string> PipeWireServer::clientEnvironment(const std::string& name) {
+  const std::string folder = (fs::temp_directory_path() / name).string();
+  return {{"PIPEWIRE_REMOTE", folder + "/run/pipewire-0"}, {"PIPEWIRE_CONFIG_DIR", folder + "/config"}};
 }
 
 std::map<std::string, std::string> PipeWireServer::thisProcessEnvironment() const {

@@ -18,17 +18,18 @@ class ChildProcess;
 
 class PipeWireServer {
 public:
-  // Started and accepting JACK clients, or throws std::runtime_error. `quantum`: frames a cycle
-  // at 48 kHz.
-  PipeWireServer(const std::string& prefix, bool realtime, int quantum);
+  // Started and accepting JACK clients, or throws std::runtime_error. `name`: its folder's in
+  // the temporary folder, which must not exist yet. `quantum`: frames a cycle at 48 kHz.
+  PipeWireServer(const std::string& name, bool realtime, int quantum);
   ~PipeWireServer();
   PipeWireServer(const PipeWireServer&) = delete;
   PipeWireServer& operator=(const PipeWireServer&) = delete;
 
   // The server's socket: its name for a JACK client.
   const std::string& socketPath() const { return socket_; }
-  // What a JACK client of another process needs in its environment to reach it by default.
-  std::map<std::string, std::string> clientEnvironment() const;
+  // What a JACK client of another process needs in its environment to reach by default the
+  // server of this name, running now or started later.
+  static std::map<std::string, std::string> clientEnvironment(const std::string& name);
   // The same for this process, whose tests also name other servers: PIPEWIRE_REMOTE would win
   // over the name a client gives, so it is the runtime folder instead.
   std::map<std::string, std::string> thisProcessEnvironment() const;
