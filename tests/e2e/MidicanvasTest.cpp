@@ -86,8 +86,9 @@ void MidicanvasTest::launch(const Launch& launch) {
   if (launch.midiServer) startMidiServer();
   ChildOptions options;
   options.argv = {executableFolder() + "/midicanvas"};
+  // The display's own wins: a compositor's runtime folder holds its sockets.
   options.setVariables = display_->environment();
-  options.setVariables["JACK_DEFAULT_SERVER"] = serverName_;
+  options.setVariables.merge(JackServer::clientEnvironment(serverName_));
   options.unsetVariables = {"WAYLAND_DISPLAY", "XMODIFIERS"};
   if (launch.installedByUser) {
     const std::string installed = homeFolder() + "/.local/bin";
