@@ -13,6 +13,8 @@
 // The sender knows which notes it has started on the open port: a note-off the output could
 // not take (a server that stalled) is sent again once it takes messages again, or at the latest
 // when the port closes, so that no note hangs for lack of room or a stall.
+// A program that ends at once (ofEndAtOnce.h) has the sender end those notes then, ahead of
+// whatever still waits, and close the port.
 //
 // Port queries, and the check that answers an open, go ahead of every message
 // still queued: a backlog never makes them late. They wait for their answer a bounded time and
@@ -68,5 +70,6 @@ public:
 private:
   std::shared_ptr<State> state_;  // shared with the thread, which may outlive this object
   std::thread thread_;
+  int endAtOnceStep_;
   std::uint64_t opens_ = 0;
 };

@@ -34,6 +34,9 @@ struct Launch {
   int height = 768;
   bool midiServer = true;  // false: no JACK server exists at all
   bool inputMethod = false;  // IBus runs on the display and the program's environment names it
+  // Standard output is a pipe that the test reads nothing from until closeConsole() (as
+  // `midicanvas | head` after head has ended); standardOutput() is then empty.
+  bool consoleIsAPipe = false;
 };
 
 class MidicanvasTest : public ::testing::Test {
@@ -85,6 +88,10 @@ protected:
   void signalProgram(int signal);
   // Kills the X server under the program.
   void killDisplay();
+  // The program's window gone from outside it (another client destroys it; xkill).
+  void endWindow(VirtualDisplay::WindowEnd how);
+  // Closes the reading end of the pipe of Launch::consoleIsAPipe.
+  void closeConsole();
 
   JackServer& jack() { return *jack_; }
 
@@ -100,6 +107,7 @@ private:
   std::unique_ptr<JackServer> jack_;
   std::unique_ptr<JackReceiver> receiver_;
   std::unique_ptr<ChildProcess> program_;
+  int consoleReader_ = -1;
 };
 
 // True when every pixel outside `except` has the colour.

@@ -1,6 +1,7 @@
 // Keys without a command are logged on standard output; Escape is logged too, then the
-// program ends with status 0.
+// program ends with status 0. A console that stops reading changes nothing of that.
 #include <gmock/gmock.h>
+#include <signal.h>
 
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,27 @@ TEST_F(ConsoleTest, OtherKeysAreLoggedAndEscapeEndsWithStatus0) {
             "[notice ] key 3680\n"
             "[notice ] key 66\n"
             "[notice ] key 27\n");
+}
+
+// `midicanvas | head` once head has ended, a closed terminal's `| tee`: every line written from
+// then on meets a pipe nobody reads. The note still ends, and the program ends as asked.
+TEST_F(ConsoleTest, AConsoleThatIsGoneNeitherEndsTheProgramNorHangsTheNote) {
+  Launch withPipe;
+  withPipe.consoleIsAPipe = true;
+  ASSERT_NO_FATAL_FAILURE(launch(withPipe));
+  closeConsole();
+  // On the 1366x768 screen: note 60 (3C), modulation 63 (3F); 84 pixels up bends to 8864.
+  press(683, 384);
+  ASSERT_TRUE(waitForMidi(3));
+  keys({"a"});
+  moveTo(683, 300);
+  ASSERT_TRUE(waitForMidi(5));
+  // Its own line, "ending on SIGTERM", goes to the console that is gone too.
+  signalProgram(SIGTERM);
+  const ExitStatus status = waitForExit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.describe() << "\n" << standardError();
+  ASSERT_TRUE(waitForMidi(6));
+  EXPECT_THAT(midiOn(1), testing::ElementsAre("E0 00 40", "B0 01 3F", "90 3C 64", "E0 20 45", "B0 01 3F", "80 3C 64"));
 }
 
 // Without a display there is nothing to draw on: one clear line and status 1, not a crash.

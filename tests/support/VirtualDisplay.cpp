@@ -1,5 +1,6 @@
 #include "VirtualDisplay.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -72,3 +73,22 @@ Picture VirtualDisplay::screenshot() {
 }
 
 void VirtualDisplay::kill() { server_->kill(); }
+
+void VirtualDisplay::endWindowUnderPointer(WindowEnd how) {
+  Display* display = XOpenDisplay(name_.c_str());
+  if (!display) throw std::runtime_error("cannot connect to " + name_);
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int buttons = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons);
+  if (child != 0) {
+    if (how == WindowEnd::Destroyed) {
+      XDestroyWindow(display, child);
+    } else {
+      XKillClient(display, child);
+    }
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  if (child == 0) throw std::runtime_error("no window under the pointer on " + name_);
+}

@@ -25,6 +25,11 @@ public:
   Picture screenshot();
   // Kills the X server (SIGKILL) under its clients, as when it crashes.
   void kill();
+  // The top-level window under the pointer, gone from outside its program: destroyed by
+  // another client (its program's connection stays), or its client killed as xkill does (the
+  // program's connection that made it goes, any other connection of the program stays).
+  enum class WindowEnd { Destroyed, ClientKilled };
+  void endWindowUnderPointer(WindowEnd how);
   bool running() { return server_->running(); }
 
 private:
