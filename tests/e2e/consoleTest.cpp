@@ -2,6 +2,10 @@
 // program ends with status 0. A console that stops reading changes nothing of that.
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -40,7 +44,16 @@ TEST_F(ConsoleTest, OtherKeysAreLoggedAndEscapeEndsWithStatus0) {
 
 // `midicanvas | head` once head has ended, a closed terminal's `| tee`: every line written from
 // then on meets a pipe nobody reads. The note still ends, and the program ends as asked.
+// Its first line is written before the MIDI output starts, as with the ALSA sequencer or a
+// realtime JACK server, which say nothing at the start (libjack blocks SIGPIPE in the threads
+// that start after it, the console's writer among them if the MIDI output's warning starts it):
+// the program removes a temporary file that an ended run left.
 TEST_F(ConsoleTest, AConsoleThatIsGoneNeitherEndsTheProgramNorHangsTheNote) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  std::filesystem::create_directories(dataFolder());
+  std::ofstream(dataFolder() + "/.saving-" + std::to_string(ended) + "-0.tmp") << "partly written";
   Launch withPipe;
   withPipe.consoleIsAPipe = true;
   ASSERT_NO_FATAL_FAILURE(launch(withPipe));
