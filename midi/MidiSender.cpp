@@ -300,7 +300,8 @@ private:
 MidiSender::MidiSender(const std::string& clientName)
     : state_(std::make_shared<State>()),
       thread_([state = state_, clientName] { Worker(state, clientName).run(); }),
-      endAtOnceStep_(ofAddEndAtOnceStep([state = state_](Clock::time_point deadline) { state->queue.endNotesBy(deadline); })) {}
+      endAtOnceStep_(ofAddEndAtOnceStep(
+          [state = state_](Clock::time_point deadline) { state->queue.endNotesBy(deadline); })) {}
 
 MidiSender::~MidiSender() {
   ofRemoveEndAtOnceStep(endAtOnceStep_);

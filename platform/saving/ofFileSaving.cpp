@@ -85,7 +85,10 @@ ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::stri
     bool partly = false;
     std::vector<std::string> placed;
     ofPlaceOutcome outcome = ofPlaceOutcome::Failed;
-    if (!ofPlaceTemporaries([&] { outcome = placeAll(temporaries, files, folder, stem, number, placed, partly, result.error); })) {
+    const auto place = [&] {
+      outcome = placeAll(temporaries, files, folder, stem, number, placed, partly, result.error);
+    };
+    if (!ofPlaceTemporaries(place)) {
       // The program is ending at once, and has removed the temporary files.
       result.error = "Operation canceled";
     }

@@ -246,7 +246,8 @@ TEST_P(WindowGone, EndsTheNoteAndTheProgramAndKeepsASaveWhole) {
   const ExitStatus status = waitForExit();
   EXPECT_TRUE(status.exited && status.code == 1) << status.describe() << "\n" << standardError();
   ASSERT_TRUE(waitForMidi(6));
-  EXPECT_THAT(midiOn(1), ::testing::ElementsAre("E0 00 40", "B0 01 3F", "90 3C 64", "E0 20 45", "B0 01 3F", "80 3C 64"));
+  EXPECT_THAT(midiOn(1),
+              ::testing::ElementsAre("E0 00 40", "B0 01 3F", "90 3C 64", "E0 20 45", "B0 01 3F", "80 3C 64"));
   EXPECT_THAT(standardError(), ::testing::HasSubstr("midicanvas: the connection to the display was lost\n"));
   const std::vector<std::string> names = namesIn(dataFolder());
   EXPECT_TRUE(names.empty() || (names.size() == 2 && names[0].substr(0, names[0].size() - 4) ==
@@ -255,8 +256,9 @@ TEST_P(WindowGone, EndsTheNoteAndTheProgramAndKeepsASaveWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DestroyedOrXkill, WindowGone,
-                         ::testing::Values(WindowEndCase{"DestroyedByAnotherClient", VirtualDisplay::WindowEnd::Destroyed},
-                                           WindowEndCase{"Xkill", VirtualDisplay::WindowEnd::ClientKilled}),
+                         ::testing::Values(
+                             WindowEndCase{"DestroyedByAnotherClient", VirtualDisplay::WindowEnd::Destroyed},
+                             WindowEndCase{"Xkill", VirtualDisplay::WindowEnd::ClientKilled}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionEndTest, TemporaryFilesOfAnEndedRunAreRemovedAtStartAndALiveOnesKept) {
