@@ -1,6 +1,7 @@
 #include "MidiSender.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <chrono>
 #include <mutex>
@@ -52,6 +53,8 @@ struct MidiSender::State {
   std::mutex sentMutex;
   bool keepingSent = false;
   std::vector<MidiSender::SentMessage> sent;
+  // The number of the open whose port went away with its MIDI system; 0 for none.
+  std::atomic<std::uint64_t> lostOpen{0};
 };
 
 namespace {
@@ -127,7 +130,10 @@ private:
   }
 
   void closeStoppedSystem() {
-    if (backend_->portIsOpen()) lostPortReason_ = backend_->stopReason();
+    if (backend_->portIsOpen()) {
+      lostPortReason_ = backend_->stopReason();
+      state_->lostOpen.store(openNumber_, std::memory_order_release);
+    }
     // The receivers went with the server: there is nothing left to end.
     forgetNotes();
     // libjack keeps one copy of a server's shared state per process, so a client opened while
@@ -336,6 +342,8 @@ std::vector<MidiSender::SentMessage> MidiSender::takeSent() {
   taken.swap(state_->sent);
   return taken;
 }
+
+std::uint64_t MidiSender::lostOpen() const { return state_->lostOpen.load(std::memory_order_acquire); }
 
 void MidiSender::close() { state_->queue.push(Command(Kind::Close)); }
 

@@ -58,6 +58,9 @@ public:
   // Closes any open port first.
   OpenResult open(unsigned int index);
   void close();
+  // The number of the open (as OpenResult gives it) whose port went away with its MIDI system
+  // (a JACK server that stopped), without a close; 0 for none.
+  std::uint64_t lostOpen() const;
   // Unknown (nullopt) when the sender did not answer in time.
   std::optional<int> portCount();
   std::optional<std::string> portName(unsigned int index);

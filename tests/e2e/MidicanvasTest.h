@@ -1,10 +1,11 @@
 #pragma once
 // Runs the real midicanvas program from outside, the way a performer meets it: in a private
-// X server of the chosen size, against a private JACK server on which a receiving client with
-// two inputs is registered before the program starts (so the program's port 0 is the
-// receiver's in0 and its start port 1 is in1). Pointer and keys go in through xdotool; the
-// tests look at screenshots, the MIDI the receiver got, the data folder, the console output
-// and the exit status. Every wait has a time-out.
+// X server of the chosen size (or a compositor's Xwayland), against a private JACK server on
+// which a receiving client with two inputs is registered before the program starts (so the
+// program's port 0 is the receiver's in0 and its start port 1 is in1). Pointer and keys go in
+// as the display's Desktop sends them (xdotool on the bare X server, XTest under a
+// compositor); the tests look at screenshots, the MIDI the receiver got, the data folder, the
+// console output and the exit status. Every wait has a time-out.
 //
 // The program runs as a copy in a scratch folder of its own, so its data folder (beside the
 // executable) belongs to this test alone, and from another working folder, so a data folder
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Compositor.h"
 #include "InputMethod.h"
 #include "JackReceiver.h"
 #include "JackServer.h"
@@ -32,12 +34,20 @@ using namespace std::chrono_literals;
 struct Launch {
   int width = 1366;
   int height = 768;
-  bool midiServer = true;  // false: no JACK server exists at all
+  bool midiServer = true;  // false: no JACK server exists, until startMidiServer()
   bool inputMethod = false;  // IBus runs on the display and the program's environment names it
   // Standard output is a pipe that the test reads nothing from until closeConsole() (as
   // `midicanvas | head` after head has ended); standardOutput() is then empty.
   bool consoleIsAPipe = false;
+  // The program runs under this compositor's Xwayland, not on a bare X server.
+  std::optional<CompositorKind> compositor = std::nullopt;
+  // Installed as a user installs for themselves: run from ~/.local/bin, with HOME naming a home
+  // of the test's own (homeFolder()) and no XDG_CONFIG_HOME.
+  bool installedByUser = false;
 };
+
+// How the program's window goes from outside it (XClient::destroy, XClient::killClientOf).
+enum class WindowEnd { Destroyed, ClientKilled };
 
 class MidicanvasTest : public ::testing::Test {
 protected:
@@ -49,11 +59,14 @@ protected:
   // Starts the X server, the MIDI server and receiver, then the program; returns once the
   // program's window covers the screen, with that first screenshot in `firstScreen`.
   void launch(const Launch& launch = {});
+  // The compositor the program runs under; only after launching with one.
+  Compositor& compositor();
   // The program's process id; valid after launch().
   int programPid() const;
 
   std::string executableFolder() const { return scratch_ + "/bin"; }
   std::string dataFolder() const { return executableFolder() + "/data"; }
+  std::string homeFolder() const { return scratch_ + "/home"; }
   int width() const { return display_->width(); }
   // For other X clients the test starts on the program's display.
   const std::string& displayName() const { return display_->name(); }
@@ -89,11 +102,18 @@ protected:
   // Kills the X server under the program.
   void killDisplay();
   // The program's window gone from outside it (another client destroys it; xkill).
-  void endWindow(VirtualDisplay::WindowEnd how);
+  void endWindow(WindowEnd how);
   // Closes the reading end of the pipe of Launch::consoleIsAPipe.
   void closeConsole();
 
   JackServer& jack() { return *jack_; }
+  // After a launch without a MIDI server: starts the server the program was told to use, with
+  // the receiver's two inputs on it.
+  void startMidiServer();
+  // After jack().kill(): starts the server again under its name, with a new receiver on it.
+  void restartMidiServer();
+  // Full JACK name of the receiver's input 0 or 1.
+  std::string receiverPort(int port) const { return receiver_->portName(port); }
 
   Picture firstScreen;
 
@@ -102,7 +122,9 @@ private:
   void endProgram();
 
   std::string scratch_;
-  std::unique_ptr<VirtualDisplay> display_;
+  std::string serverName_;
+  std::unique_ptr<Desktop> display_;
+  Compositor* compositor_ = nullptr;
   std::unique_ptr<InputMethod> inputMethod_;
   std::unique_ptr<JackServer> jack_;
   std::unique_ptr<JackReceiver> receiver_;

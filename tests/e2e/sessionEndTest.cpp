@@ -229,7 +229,7 @@ TEST_F(SessionEndTest, ASignalDuringTheDisplaysEndIsTheSameEnd) {
 // its take are saved together or not at all, and the program ends with status 1.
 struct WindowEndCase {
   const char* name;
-  VirtualDisplay::WindowEnd how;
+  WindowEnd how;
 };
 
 void PrintTo(const WindowEndCase& c, std::ostream* os) { *os << c.name; }
@@ -257,8 +257,8 @@ TEST_P(WindowGone, EndsTheNoteAndTheProgramAndKeepsASaveWhole) {
 
 INSTANTIATE_TEST_SUITE_P(DestroyedOrXkill, WindowGone,
                          ::testing::Values(
-                             WindowEndCase{"DestroyedByAnotherClient", VirtualDisplay::WindowEnd::Destroyed},
-                             WindowEndCase{"Xkill", VirtualDisplay::WindowEnd::ClientKilled}),
+                             WindowEndCase{"DestroyedByAnotherClient", WindowEnd::Destroyed},
+                             WindowEndCase{"Xkill", WindowEnd::ClientKilled}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionEndTest, TemporaryFilesOfAnEndedRunAreRemovedAtStartAndALiveOnesKept) {
