@@ -12,7 +12,10 @@
 //
 // The sender knows which notes it has started on the open port: a note-off the output could
 // not take (a server that stalled) is sent again once it takes messages again, or at the latest
-// when the port closes, so that no note hangs for lack of room or a stall.
+// when the port closes, so that no note hangs for lack of room or a stall. A message the output
+// cannot take yet (a receiver that has stopped reading) waits as long as it takes, unless a port
+// change or the end waits behind it: after a second the port left gives way, with one line, and
+// what waited for it is dropped (a receiver that reads nothing hears nothing more anyway).
 // A program that ends at once (ofEndAtOnce.h) has the sender end those notes then, ahead of
 // whatever still waits, and close the port.
 //
