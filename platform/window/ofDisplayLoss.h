@@ -23,7 +23,8 @@ bool ofDisplayLost();
 // The end on the event thread of a loss found elsewhere: `endNow`, then status 1.
 [[noreturn]] void ofEndOnLostDisplay();
 
-// X11 only: on this connection (the renderer's own) an error of the protocol, such as the
-// window drawn into destroyed under it, is taken as the display lost, never as Xlib's exit().
+// X11 only: on this connection (the renderer's own) an error that says the window drawn into
+// is gone (destroyed under it) is taken as the display lost, never as Xlib's exit(); other
+// errors go to the handler in place, as before.
 struct _XDisplay;
 void ofTakeErrorsAsDisplayLoss(_XDisplay* display);

@@ -70,7 +70,27 @@ void noteLoss() {
 
 int onConnectionLost(Display*) { lose(); }
 
-int onProtocolError(Display*, xError*, XExtCodes*, int*) { lose(); }
+// The GLX extension's first error code on the render thread's connection; -1 without GLX.
+int glxFirstError = -1;
+
+// The errors that say the window is gone (destroyed by another client, xkill): core
+// BadWindow and BadDrawable, and GLX's own errors for a drawable or window that is no more.
+bool windowGone(const xError& error) {
+  if (error.errorCode == BadWindow || error.errorCode == BadDrawable) return true;
+  if (glxFirstError < 0) return false;
+  constexpr int kGlxBadDrawable = 2, kGlxBadCurrentWindow = 5, kGlxBadCurrentDrawable = 11, kGlxBadWindow = 12;
+  const int glxError = error.errorCode - glxFirstError;
+  return glxError == kGlxBadDrawable || glxError == kGlxBadCurrentWindow || glxError == kGlxBadCurrentDrawable ||
+         glxError == kGlxBadWindow;
+}
+
+// Any other error goes on to the handler in place: Mesa expects some and catches them itself
+// (an X server that refuses its shared memory, as a rootless Xwayland run by another user does,
+// gives BadAccess and Mesa draws without it).
+int onProtocolError(Display*, xError* error, XExtCodes*, int*) {
+  if (windowGone(*error)) lose();
+  return 0;
+}
 
 }  // namespace
 
@@ -87,8 +107,10 @@ void ofEndOnLostDisplay() { endOnEventThread(); }
 
 void ofTakeErrorsAsDisplayLoss(Display* display) {
   // Xlib offers every error of a connection to the error hooks of its extensions before the
-  // handler of the whole process (which GLFW sets and resets around its own calls): an
-  // extension of our own sees this connection's errors, and only its.
+  // handler of the whole process (which GLFW and Mesa set and reset around their own calls):
+  // an extension of our own sees this connection's errors, and only its.
+  int opcode = 0, firstEvent = 0, firstError = 0;
+  glxFirstError = XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError) ? firstError : -1;
   XExtCodes* codes = XAddExtension(display);
   if (codes) XESetError(display, codes->extension, onProtocolError);
 }

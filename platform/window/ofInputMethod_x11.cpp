@@ -1,9 +1,10 @@
 #include "ofInputMethod.h"
 
+#include "ofRootWindowAtoms_x11.h"
+
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
-#include <X11/Xatom.h>
 
 #include <cstdlib>
 #include <string>
@@ -27,26 +28,14 @@ std::string requestedInputMethod() {
 // Xlib reaches the server only when it has announced itself in the root window's
 // XIM_SERVERS; otherwise it falls back to composing locally.
 bool serverAnnounced(Display* display, const std::string& name) {
-  const Atom servers = XInternAtom(display, "XIM_SERVERS", True);
-  if (servers == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), servers, 0, 1024, False, XA_ATOM, &type, &format,
-                         &count, &remaining, &data) != Success) {
-    return false;
-  }
   const std::string wanted = "@server=" + name;
-  bool found = false;
-  const Atom* atoms = reinterpret_cast<const Atom*>(data);
-  for (unsigned long i = 0; data && format == 32 && i < count && !found; ++i) {
-    char* atomName = XGetAtomName(display, atoms[i]);
-    found = atomName && wanted == atomName;
+  for (Atom atom : ofRootWindowAtoms(display, "XIM_SERVERS")) {
+    char* atomName = XGetAtomName(display, atom);
+    const bool found = atomName && wanted == atomName;
     if (atomName) XFree(atomName);
+    if (found) return true;
   }
-  if (data) XFree(data);
-  return found;
+  return false;
 }
 
 }  // namespace

@@ -1,29 +1,21 @@
 #include "ofWindowActivation.h"
 
+#include "ofRootWindowAtoms_x11.h"
+
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Whether the running window manager announces _NET_ACTIVE_WINDOW in _NET_SUPPORTED.
 bool managerTakesActivation(Display* display, Atom activeWindow) {
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
-  if (supported == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type, &format,
-                         &count, &remaining, &data) != Success) {
-    return false;
-  }
-  bool found = false;
-  const Atom* atoms = reinterpret_cast<const Atom*>(data);
-  for (unsigned long i = 0; data && format == 32 && i < count && !found; ++i) found = atoms[i] == activeWindow;
-  if (data) XFree(data);
-  return found;
+  const std::vector<Atom> supported = ofRootWindowAtoms(display, "_NET_SUPPORTED");
+  return std::find(supported.begin(), supported.end(), activeWindow) != supported.end();
 }
 
 struct PropertyOf {
