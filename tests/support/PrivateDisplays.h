@@ -5,7 +5,8 @@
 // with an empty /tmp and /dev/shm, the process and its children find every number free and
 // disturb no other X server on the machine.
 
-// Call while the process has one thread, before any server starts. `scratchBase` (outside /tmp)
-// becomes the temporary folder, so what a failing test keeps stays in sight. False, with the
+// Call while the process has one thread, before any server starts. `scratchBase` becomes the
+// temporary folder, so what a failing test keeps stays in sight; a build inside /tmp stays
+// reachable in the empty /tmp. False, with the
 // reason in `why`, when the namespaces cannot be made (they need root, or user namespaces).
 bool usePrivateDisplayNumbers(const std::string& scratchBase, std::string& why);
