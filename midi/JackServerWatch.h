@@ -5,7 +5,8 @@
 // its sendMessage then fills a ring buffer that nobody drains any more and spins for ever, and
 // its port list keeps showing the dead server's ports. It also counts
 // the server's process cycles, which tells a sender when JACK has taken the messages written
-// so far, and follows the size of a period's MIDI buffer, which bounds what one cycle carries.
+// so far, notes the cycle of the last one the server reported late, and follows the size of a
+// period's MIDI buffer, which bounds what one cycle carries.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
 
   bool serverStopped() const { return stopped_.load(std::memory_order_acquire); }
   std::uint64_t cycles() const { return cycles_.load(std::memory_order_acquire); }
+  // The cycle count when the server last reported a late cycle (an xrun); 0 before any. An
+  // asynchronous server drops what a late client wrote in that cycle.
+  std::uint64_t lastLateCycle() const { return lastLateCycle_.load(std::memory_order_acquire); }
   // The bytes of one port's MIDI buffer at the period the server runs now.
   std::size_t midiBufferBytes() const { return midiBufferBytes_.load(std::memory_order_acquire); }
   // Whether the server runs its process cycles with realtime scheduling.
@@ -37,10 +41,12 @@ private:
   static void onShutdown(int code, const char* reason, void* self);
   static int onProcess(unsigned int frames, void* self);
   static int onBufferSize(unsigned int frames, void* self);
+  static int onLateCycle(void* self);
 
   jack_client_t* client_;
   std::function<void()> onStopped_;
   std::atomic<bool> stopped_{false};
   std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<std::uint64_t> lastLateCycle_{0};
   std::atomic<std::size_t> midiBufferBytes_{0};
 };
