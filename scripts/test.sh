@@ -41,11 +41,14 @@ run_suite() {
 first_kind="${JACK_KINDS%% *}"
 second_kind="${JACK_KINDS##* }"
 MIDICANVAS_JACK_KIND="$first_kind" run_suite 30 "tests ($first_kind JACK servers)" --test-dir "$ROOT/build"
-# An asynchronous server drops a late client's MIDI, and on a busy virtual machine even a
-# realtime client is late now and then (a failing test then prints the server's late cycles):
-# a test that fails there gets a second run, so that only a fault that repeats fails the suite.
+# An asynchronous server drops a late client's MIDI, and on a busy machine even a realtime
+# client is late now and then: a test that fails while its server reported late cycles says so
+# and counts as skipped (tests/CMakeLists.txt), any other failure fails the suite.
 MIDICANVAS_JACK_KIND="$second_kind" run_suite 20 "MIDI and end-to-end tests again ($second_kind JACK servers)" \
-  --test-dir "$ROOT/build" -L 'jack|e2e' --repeat until-pass:2
+  --test-dir "$ROOT/build" -L 'jack|e2e'
+# Which cases the late cycles of JACK skipped, and why.
+awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^JACK lost MIDI/{print "skipped " name ": " $0}' \
+  "$ROOT/build/Testing/Temporary/LastTest.log" 2>/dev/null || true
 MIDICANVAS_JACK_KIND="$first_kind" run_suite 40 "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
   --test-dir "$ROOT/build-asan"
 free_stale_jack_entries

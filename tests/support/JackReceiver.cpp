@@ -148,11 +148,12 @@ std::vector<ReceivedEvent> JackReceiver::takeEvents() {
 
 int JackReceiver::lateCycles() const { return impl_->lateCycles.load(); }
 
-std::string JackReceiver::lateCyclesNote(int since) const {
+std::string JackReceiver::lateCyclesNote(bool serverIsSynchronous, int since) const {
   const int late = lateCycles() - since;
   if (late == 0) return "";
-  return "the JACK server reported " + std::to_string(late) +
-         " late cycle(s) (xruns) while this receiver ran: an asynchronous server drops a late client's MIDI\n";
+  const std::string cycles = std::to_string(late) + " late cycle(s) (xruns) while this test ran";
+  if (serverIsSynchronous) return "the synchronous JACK server reported " + cycles + "\n";
+  return "JACK lost MIDI: the asynchronous JACK server reported " + cycles + ", and drops what a late client wrote in them\n";
 }
 
 std::string hexBytes(const std::vector<unsigned char>& bytes) {

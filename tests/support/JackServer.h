@@ -16,16 +16,18 @@
 #include <string>
 #include <sys/types.h>
 
-// The default is synchronous without realtime scheduling: on a busy machine, a virtual one
-// above all, even a realtime client is late now and then, and only a synchronous server then
-// delays the cycle instead of dropping that client's MIDI. Tests that check every byte need it.
+// The default is synchronous with realtime scheduling: on a busy machine, a virtual one above
+// all, even a realtime client is late now and then, and only a synchronous server then delays
+// the cycle instead of dropping that client's MIDI; without realtime scheduling a client can be
+// so late that a synchronous server too runs the cycle without it. Tests that check every byte
+// need both.
 struct JackServerKind {
   // Synchronous: the server waits for every client in each cycle.
   bool synchronous = true;
   // Realtime scheduling for the server's and its clients' process threads (jackd -R).
-  bool realtime = false;
+  bool realtime = true;
 
-  // MIDICANVAS_JACK_KIND: "sync" (the default), "async", "sync-realtime" or "async-realtime".
+  // MIDICANVAS_JACK_KIND: "sync", "async", "sync-realtime" (the default) or "async-realtime".
   // Throws std::runtime_error for any other value.
   static JackServerKind fromEnvironment();
   // The value of MIDICANVAS_JACK_KIND that names this kind.
