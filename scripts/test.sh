@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $RUN_PACKAGES
+ensure_packages $COMPOSITOR_PACKAGES
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON

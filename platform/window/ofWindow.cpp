@@ -16,6 +16,7 @@
 #include "ofRenderContext.h"
 #include "ofRenderThread.h"
 #include "ofSessionEnd.h"
+#include "ofWindowActivation.h"
 
 namespace {
 
@@ -111,16 +112,16 @@ int refreshRateOfWindowsMonitor() {
 void showFullScreen() {
   state.shown = true;
   glfwShowWindow(state.window);
-  if (state.mode != OF_FULLSCREEN) {
-    state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());
-    return;
+  if (state.mode == OF_FULLSCREEN) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    // Asking for the monitor's current mode makes GLFW place the window over the whole monitor
+    // without switching the video mode.
+    if (current) {
+      glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
+    }
   }
-  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  const GLFWvidmode* current = monitor ? glfwGetVideoMode(monitor) : nullptr;
-  // Asking for the monitor's current mode makes GLFW place the window over the whole monitor
-  // without switching the video mode.
-  if (current) glfwSetWindowMonitor(state.window, monitor, 0, 0, current->width, current->height, current->refreshRate);
-  glfwFocusWindow(state.window);
+  ofActivateWindow(state.window);
   state.renderer.setRefreshRate(refreshRateOfWindowsMonitor());
 }
 
@@ -182,6 +183,11 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
     glfwWindowHint(GLFW_REFRESH_RATE, current->refreshRate);
   }
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  // The window asks for the focus itself once shown (GLFW's own request carries no timestamp).
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+  // A full-screen window that loses the focus stays where it is: minimised it would take no
+  // input until the performer finds it again, and it plays again as soon as it is activated.
+  glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
   ofRenderContext::hintWindow();
   state.window = glfwCreateWindow(width, height, "", nullptr, nullptr);
   if (!state.window) fail("no window: " + lastGlfwError);

@@ -10,6 +10,9 @@ BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmi
 TEST_PACKAGES="libgtest-dev libgmock-dev midicsv ibus dbus-x11"
 BENCH_PACKAGES="libbenchmark-dev libfreeimage-dev libxtst-dev"
 RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
+# The end-to-end tests under the compositors of the desktops people run, with their Xwayland:
+# XTest for the input, xhost to let the test in, a session bus for mutter.
+COMPOSITOR_PACKAGES="libxtst-dev x11-xserver-utils dbus-daemon mutter xwayland weston sway"
 # The Windows stage: the MinGW-w64 cross compiler (POSIX threads), zlib for it, dpkg-source
 # for the libraries' Debian sources, and Wine to run the result.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 wine"

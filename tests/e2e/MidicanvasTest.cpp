@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -69,11 +70,17 @@ void MidicanvasTest::endProgram() {
   // up on it.
   std::string error;
   moveTo(width() - 1, height() - 1);
-  if (display_->xdotool({"key", "Escape"}, error)) program_->waitForExit(kTimeout);
+  if (display_->keys({"Escape"}, error)) program_->waitForExit(kTimeout);
 }
 
 void MidicanvasTest::launch(const Launch& launch) {
-  display_ = std::make_unique<VirtualDisplay>(launch.width, launch.height, scratch_);
+  if (launch.compositor) {
+    auto compositor = std::make_unique<Compositor>(*launch.compositor, launch.width, launch.height, scratch_);
+    compositor_ = compositor.get();
+    display_ = std::move(compositor);
+  } else {
+    display_ = std::make_unique<VirtualDisplay>(launch.width, launch.height, scratch_);
+  }
   if (launch.inputMethod) inputMethod_ = std::make_unique<InputMethod>(display_->name(), scratch_);
   std::string serverName = JackServer::uniqueName("mc-e2e-absent");
   if (launch.midiServer) {
@@ -83,7 +90,8 @@ void MidicanvasTest::launch(const Launch& launch) {
   }
   ChildOptions options;
   options.argv = {executableFolder() + "/midicanvas"};
-  options.setVariables = {{"DISPLAY", display_->name()}, {"JACK_DEFAULT_SERVER", serverName}};
+  options.setVariables = display_->environment();
+  options.setVariables["JACK_DEFAULT_SERVER"] = serverName;
   options.unsetVariables = {"WAYLAND_DISPLAY", "XMODIFIERS"};
   if (inputMethod_) options.setVariables.merge(inputMethod_->environment());
   options.workingFolder = scratch_;
@@ -97,7 +105,7 @@ void MidicanvasTest::launch(const Launch& launch) {
   });
   ASSERT_TRUE(shown);
   firstScreen = *shown;
-  // No window manager runs, so the keyboard focus follows the pointer: keep it over the window.
+  // Without a window manager the keyboard focus follows the pointer: keep it over the window.
   moveTo(width() - 1, height() - 1);
 }
 
@@ -107,27 +115,45 @@ void MidicanvasTest::xdotool(const std::vector<std::string>& args) {
 }
 
 void MidicanvasTest::press(int x, int y, int button) {
-  xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", std::to_string(button)});
+  std::string error;
+  if (!display_->press(x, y, button, error)) ADD_FAILURE() << error;
 }
 
-void MidicanvasTest::moveTo(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+void MidicanvasTest::moveTo(int x, int y) {
+  std::string error;
+  if (!display_->moveTo(x, y, error)) ADD_FAILURE() << error;
+}
 
-void MidicanvasTest::release(int button) { xdotool({"mouseup", std::to_string(button)}); }
+void MidicanvasTest::release(int button) {
+  std::string error;
+  if (!display_->release(button, error)) ADD_FAILURE() << error;
+}
 
 void MidicanvasTest::keys(const std::vector<std::string>& keyNames) {
-  std::vector<std::string> args = {"key"};
-  args.insert(args.end(), keyNames.begin(), keyNames.end());
-  xdotool(args);
+  std::string error;
+  if (!display_->keys(keyNames, error)) ADD_FAILURE() << error;
 }
 
-Picture MidicanvasTest::screen() { return display_->screenshot(); }
+Picture MidicanvasTest::screen() { return display_->screenshot(program_->pid()); }
+
+Compositor& MidicanvasTest::compositor() {
+  if (!compositor_) throw std::logic_error("the program was launched without a compositor");
+  return *compositor_;
+}
 
 std::optional<Picture> MidicanvasTest::waitForScreen(const std::string& what,
                                                      const std::function<bool(const Picture&)>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  // Under a compositor the window can be read only while it is mapped.
+  std::string unreadable;
   for (;;) {
-    Picture shot = screen();
-    if (condition(shot)) return shot;
+    try {
+      Picture shot = screen();
+      if (condition(shot)) return shot;
+      unreadable.clear();
+    } catch (const std::runtime_error& e) {
+      unreadable = e.what();
+    }
     if (!program_->running()) {
       ADD_FAILURE() << "the program ended (" << program_->waitForExit(0ms).describe() << ") before the screen showed "
                     << what << "; its standard error:\n"
@@ -135,7 +161,8 @@ std::optional<Picture> MidicanvasTest::waitForScreen(const std::string& what,
       return std::nullopt;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the screen did not show " << what << " within " << kTimeout.count() << " ms";
+      ADD_FAILURE() << "the screen did not show " << what << " within " << kTimeout.count() << " ms"
+                    << (unreadable.empty() ? "" : " (the last screenshot failed: " + unreadable + ")");
       return std::nullopt;
     }
     std::this_thread::sleep_for(kPollInterval);

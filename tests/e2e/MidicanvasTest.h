@@ -1,10 +1,11 @@
 #pragma once
 // Runs the real midicanvas program from outside, the way a performer meets it: in a private
-// X server of the chosen size, against a private JACK server on which a receiving client with
-// two inputs is registered before the program starts (so the program's port 0 is the
-// receiver's in0 and its start port 1 is in1). Pointer and keys go in through xdotool; the
-// tests look at screenshots, the MIDI the receiver got, the data folder, the console output
-// and the exit status. Every wait has a time-out.
+// X server of the chosen size (or a compositor's Xwayland), against a private JACK server on
+// which a receiving client with two inputs is registered before the program starts (so the
+// program's port 0 is the receiver's in0 and its start port 1 is in1). Pointer and keys go in
+// as the display's Desktop sends them (xdotool on the bare X server, XTest under a
+// compositor); the tests look at screenshots, the MIDI the receiver got, the data folder, the
+// console output and the exit status. Every wait has a time-out.
 //
 // The program runs as a copy in a scratch folder of its own, so its data folder (beside the
 // executable) belongs to this test alone, and from another working folder, so a data folder
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Compositor.h"
 #include "InputMethod.h"
 #include "JackReceiver.h"
 #include "JackServer.h"
@@ -34,6 +36,8 @@ struct Launch {
   int height = 768;
   bool midiServer = true;  // false: no JACK server exists at all
   bool inputMethod = false;  // IBus runs on the display and the program's environment names it
+  // The program runs under this compositor's Xwayland, not on a bare X server.
+  std::optional<CompositorKind> compositor = std::nullopt;
 };
 
 class MidicanvasTest : public ::testing::Test {
@@ -46,6 +50,8 @@ protected:
   // Starts the X server, the MIDI server and receiver, then the program; returns once the
   // program's window covers the screen, with that first screenshot in `firstScreen`.
   void launch(const Launch& launch = {});
+  // The compositor the program runs under; only after launching with one.
+  Compositor& compositor();
   // The program's process id; valid after launch().
   int programPid() const;
 
@@ -95,7 +101,8 @@ private:
   void endProgram();
 
   std::string scratch_;
-  std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<Desktop> display_;
+  Compositor* compositor_ = nullptr;
   std::unique_ptr<InputMethod> inputMethod_;
   std::unique_ptr<JackServer> jack_;
   std::unique_ptr<JackReceiver> receiver_;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(10);
-constexpr auto kToolTimeout = std::chrono::seconds(10);
 
 // Xvfb -displayfd writes the display number it chose, and a line feed, once it is ready.
 std::string readDisplayNumber(int fd) {
@@ -31,7 +30,7 @@ std::string readDisplayNumber(int fd) {
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(int width, int height, std::string scratchFolder)
-    : width_(width), height_(height), scratch_(std::move(scratchFolder)) {
+    : Desktop(width, height, std::move(scratchFolder)) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
   ChildOptions options;
@@ -50,25 +49,24 @@ VirtualDisplay::VirtualDisplay(int width, int height, std::string scratchFolder)
   close(fds[0]);
 }
 
-bool VirtualDisplay::xdotool(const std::vector<std::string>& args, std::string& error) {
-  ChildOptions options;
-  options.argv = {"xdotool"};
-  options.argv.insert(options.argv.end(), args.begin(), args.end());
-  options.setVariables = {{"DISPLAY", name_}};
-  options.stderrPath = scratch_ + "/xdotool.log";
-  const ExitStatus status = runToEnd(options, kToolTimeout);
-  if (status.exited && status.code == 0) return true;
-  error = "xdotool: " + status.describe();
-  return false;
+bool VirtualDisplay::press(int x, int y, int button, std::string& error) {
+  return xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", std::to_string(button)}, error);
 }
 
-Picture VirtualDisplay::screenshot() {
-  ChildOptions options;
-  options.argv = {"xwd", "-root", "-silent", "-display", name_};
-  options.stdoutPath = scratch_ + "/screen.xwd";
-  const ExitStatus status = runToEnd(options, kToolTimeout);
-  if (!status.exited || status.code != 0) throw std::runtime_error("xwd -root: " + status.describe());
-  return readXwd(options.stdoutPath);
+bool VirtualDisplay::moveTo(int x, int y, std::string& error) {
+  return xdotool({"mousemove", std::to_string(x), std::to_string(y)}, error);
 }
+
+bool VirtualDisplay::release(int button, std::string& error) {
+  return xdotool({"mouseup", std::to_string(button)}, error);
+}
+
+bool VirtualDisplay::keys(const std::vector<std::string>& keyNames, std::string& error) {
+  std::vector<std::string> args = {"key"};
+  args.insert(args.end(), keyNames.begin(), keyNames.end());
+  return xdotool(args, error);
+}
+
+Picture VirtualDisplay::screenshot(pid_t) { return xwd({"-root"}); }
 
 void VirtualDisplay::kill() { server_->kill(); }

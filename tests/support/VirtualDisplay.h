@@ -1,36 +1,29 @@
 #pragma once
-// A private X server (Xvfb) on a display number of its own, with a black root window, and the
-// outside tools that act on it: xdotool for the pointer and the keys, xwd for screenshots.
-#include <chrono>
+// A private X server (Xvfb) on a display number of its own, with a black root window and no
+// window manager, so the keyboard focus follows the pointer. xdotool moves the pointer and
+// types; screenshots are of the whole screen (`xwd -root`).
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ChildProcess.h"
-#include "Picture.h"
+#include "Desktop.h"
 
-class VirtualDisplay {
+class VirtualDisplay : public Desktop {
 public:
   // Starts Xvfb at width x height x 24 and returns once it accepts clients. `scratchFolder`
   // receives the screenshots. Throws std::runtime_error when the server does not come up.
   VirtualDisplay(int width, int height, std::string scratchFolder);
 
-  const std::string& name() const { return name_; }  // ":N", for DISPLAY
-  int width() const { return width_; }
-  int height() const { return height_; }
+  bool press(int x, int y, int button, std::string& error) override;
+  bool moveTo(int x, int y, std::string& error) override;
+  bool release(int button, std::string& error) override;
+  bool keys(const std::vector<std::string>& keyNames, std::string& error) override;
+  // The whole screen, whichever program's window is asked for.
+  Picture screenshot(pid_t program) override;
 
-  // Runs `xdotool ARGS...` to its end; false (with the reason in `error`) when it failed.
-  bool xdotool(const std::vector<std::string>& args, std::string& error);
-  // The whole screen as `xwd -root` dumps it.
-  Picture screenshot();
-  // Kills the X server (SIGKILL) under its clients, as when it crashes.
-  void kill();
-  bool running() { return server_->running(); }
+  bool running() override { return server_->running(); }
+  void kill() override;
 
 private:
-  int width_;
-  int height_;
-  std::string scratch_;
-  std::string name_;
   std::unique_ptr<ChildProcess> server_;
 };
