@@ -111,17 +111,22 @@ void ofFramePacer::endFrame() {
   // While the swap is measured or known to wait, it paces the frames that present: waiting on
   // top of a swap that waits would make it miss the display's refresh.
   const bool swapPaces = swappedThisFrame_ && kind_ != SwapKind::Unpaced;
-  if (!swappedThisFrame_) lastSwapCounts_ = false;
+  // While measuring, the schedule starts again from each present, so that the frames between
+  // two presents wait whole refreshes from the first: a swap that waits then ends on a refresh
+  // again, one that does not ends the drawing's and the swap's time later. Frames are caught up
+  // once the verdict is in.
+  const bool measuring = kind_ == SwapKind::Measuring;
+  if (!swappedThisFrame_ && !measuring) lastSwapCounts_ = false;
   swappedThisFrame_ = false;
   ofFrameClock::Time next = frameStart_ + interval_;
   // A swap that waited ended on a refresh of the display, and the schedule follows the
   // display's refreshes rather than its own count of them; unless the frame missed its
   // refresh, which the frames after it catch up.
-  if (swapPaces && now - next < interval_ / 2 && next - now < interval_ / 2) next = now;
+  if (swapPaces && (measuring || (now - next < interval_ / 2 && next - now < interval_ / 2))) next = now;
   if (now - next > kMostRefreshesCaughtUp * interval_ || next - now > kMostRefreshesCaughtUp * interval_) next = now;
   if (next > now && !swapPaces) {
     clock_.sleepUntil(next);
-    lastSwapCounts_ = false;
+    if (!measuring) lastSwapCounts_ = false;
   }
   frameStart_ = next;
 }

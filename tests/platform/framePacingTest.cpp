@@ -95,9 +95,15 @@ TEST_P(EachFrameLastsARefresh, AndTheStatusLinesFramesLastTheirRefreshesWhenNoth
 TEST_P(EachFrameLastsARefresh, OnAverageWhenTheFramesThatPresentTakeLongerThanARefresh) {
   Loop loop;
   loop.run(kMeasuring, GetParam().render, GetParam().swap);
-  const auto starts = loop.run(201, 0ms, [&](Duration elapsed) { return 40ms + GetParam().swap(elapsed + 40ms); },
-                               [](int i) { return i % 10 == 0; });
-  const Duration lasted = starts[200] - starts[0];
+  const Duration start = loop.clock.sinceStart();
+  for (int i = 0; i < 200; ++i) {
+    if (i % 10 == 0) {
+      loop.clock.time += 40ms;
+      loop.pacer.swap([&] { loop.clock.time += GetParam().swap(loop.clock.sinceStart()); });
+    }
+    loop.pacer.endFrame();
+  }
+  const Duration lasted = loop.clock.sinceStart() - start;
   EXPECT_LT(lasted > 200 * kRefresh ? lasted - 200 * kRefresh : 200 * kRefresh - lasted, kRefresh)
       << std::chrono::duration<double>(lasted).count() << " s";
 }
@@ -129,6 +135,14 @@ TEST_P(FramePacingVerdict, ComesFromTheIntervalsBetweenPresents) {
 }
 
 const RenderTime kTwoMs = [](int) { return 2ms; };
+
+// Presents with frames that present nothing between them, as when each move of a pen is waited
+// for on the screen: the verdict comes as soon as from presents one after the other.
+TEST_P(FramePacingVerdict, ComesFromPresentsWithFramesBetweenThem) {
+  Loop loop;
+  for (int i = 0; i < kMeasuring; ++i) loop.run(3, GetParam().render(i), GetParam().swap, [](int f) { return f == 0; });
+  EXPECT_EQ(loop.pacer.swapKind(), GetParam().kind);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Swaps, FramePacingVerdict,
