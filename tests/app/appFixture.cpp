@@ -9,18 +9,10 @@
 #include "ofRecorder.h"
 #include "ofWindow.h"
 
-namespace {
-
-JackServer& midiServer() {
-  static JackServer server;
-  return server;
-}
-
-}  // namespace
-
 JackReceiver& midiReceiver() {
-  static bool madeDefault = (midiServer().makeDefault(), true);
-  static JackReceiver receiver(midiServer().name());
+  static JackServer server;
+  static bool madeDefault = (server.makeDefault(), true);
+  static JackReceiver receiver(server.name());
   (void)madeDefault;
   return receiver;
 }
@@ -52,7 +44,7 @@ void AppTest::TearDown() {
   // with an empty receiver.
   if (app) endApp();
   midiReceiver().takeEvents();
-  if (HasFailure()) std::fputs(midiReceiver().lateCyclesNote(midiServer().kind().synchronous, lateCyclesAtStart_).c_str(), stdout);
+  if (HasFailure()) std::fputs(midiReceiver().lateCyclesNote(lateCyclesAtStart_).c_str(), stdout);
 }
 
 void AppTest::frame() { ofRunFrame(*app, &screen); }

@@ -50,7 +50,7 @@ void MidicanvasTest::SetUp() {
 void MidicanvasTest::TearDown() {
   endProgram();
   program_.reset();
-  if (HasFailure() && receiver_) std::fputs(receiver_->lateCyclesNote(jack_->kind().synchronous).c_str(), stdout);
+  if (HasFailure() && receiver_) std::fputs(receiver_->lateCyclesNote().c_str(), stdout);
   receiver_.reset();
   jack_.reset();
   inputMethod_.reset();

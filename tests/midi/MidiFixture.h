@@ -26,7 +26,7 @@ protected:
   }
 
   void TearDown() override {
-    if (HasFailure()) std::fputs(receiver_->lateCyclesNote(server_->kind().synchronous).c_str(), stdout);
+    if (HasFailure()) std::fputs(receiver_->lateCyclesNote().c_str(), stdout);
   }
 
   // The kit's index of the receiver's input port 0 or 1.

@@ -148,12 +148,11 @@ std::vector<ReceivedEvent> JackReceiver::takeEvents() {
 
 int JackReceiver::lateCycles() const { return impl_->lateCycles.load(); }
 
-std::string JackReceiver::lateCyclesNote(bool serverIsSynchronous, int since) const {
+std::string JackReceiver::lateCyclesNote(int since) const {
   const int late = lateCycles() - since;
   if (late == 0) return "";
-  const std::string cycles = std::to_string(late) + " late cycle(s) (xruns) while this test ran";
-  if (serverIsSynchronous) return "the synchronous JACK server reported " + cycles + "\n";
-  return "JACK lost MIDI: the asynchronous JACK server reported " + cycles + ", and drops what a late client wrote in them\n";
+  return "JACK lost MIDI: the JACK server reported " + std::to_string(late) +
+         " late cycle(s) (xruns) while this test ran, and drops what a late client wrote in them\n";
 }
 
 std::string hexBytes(const std::vector<unsigned char>& bytes) {

@@ -48,11 +48,11 @@ public:
   // server a late cycle may lose MIDI between clients; a synchronous one delays the cycle instead.
   int lateCycles() const;
   // "" when no cycle was late after the count `since`, else one line (with its newline) saying how
-  // many and what they cost: for a test that failed to print beside its failure. On an
-  // asynchronous server the line says that JACK lost the MIDI, which is what it does with a late
-  // client's MIDI there; CTest then counts the case as skipped, not failed (tests/CMakeLists.txt
-  // looks for the line's start). On a synchronous one the failure stands.
-  std::string lateCyclesNote(bool serverIsSynchronous, int since = 0) const;
+  // many and what they cost: for a test that failed to print beside its failure. The line says
+  // that JACK lost the MIDI: an asynchronous server drops what a late client wrote, and a
+  // synchronous one runs the cycle without a client that is later than its timeout. CTest then
+  // counts the case as skipped, not failed (tests/CMakeLists.txt looks for the line's start).
+  std::string lateCyclesNote(int since = 0) const;
 
   struct Impl;
 
