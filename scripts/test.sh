@@ -26,9 +26,9 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppress
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# run_suite MINUTES WHAT --test-dir DIR CTEST_ARGUMENTS...: one test at a time (the end-to-end tests drive real
-# servers and a software renderer on a small machine, and timing between them is what they
-# check), and the whole suite ended, with every process it started, after MINUTES.
+# run_suite MINUTES WHAT --test-dir DIR CTEST_ARGUMENTS...: one test at a time (the end-to-end
+# tests drive real servers and a software renderer on a small machine, and timing between them
+# is what they check), and the whole suite ended, with every process it started, after MINUTES.
 status=0
 run_suite() {
   local minutes="$1" what="$2" code=0
