@@ -58,7 +58,7 @@ void ofApp::selectOutputPort() {
                     : std::string("> OUTPUT UNCHANGED : ") + Performance::kMidiNotResponding);
   } else {
     selectMode = SelectMode::Port;
-    showStatus("> CURRENT OUTPUT : " + performance.currentPortName());
+    showStatus("> CURRENT OUTPUT : " + performance.currentOutput());
   }
 }
 

@@ -51,6 +51,7 @@ public:
   void drawDragSegment(int button);
 
   // Snapshot (snapshot.cpp)
+  // Also settles where the pictures go.
   void prepareSnapshots();
   // Saves and clears the canvas and the take, or, while too many saves are in flight, says so
   // and keeps both.
@@ -82,6 +83,8 @@ public:
   int statusFramesLeft = 0;
   int statusDuration = 0;
   SelectMode selectMode = SelectMode::None;
+  // Where pictures and takes are saved, with a trailing '/' (ofSaveFolder.h).
+  std::string saveFolder;
 
   // The takes of the saves in flight, by their tickets: each save's result settles its own.
   std::map<ofSnapshotQueue::Ticket, std::shared_ptr<MidiTakeRecording>> takesInFlight;

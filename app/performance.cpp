@@ -23,12 +23,15 @@ void Performance::start() {
   take_.clear(MidiTake::Clock::now());
   // From here on the output keeps what it sends, for the take.
   output_.takeSent();
-  openFirstPort();
+  openCurrentPort();
 }
 
-void Performance::openFirstPort() {
+std::string Performance::openCurrentPort() {
   output_.openPort(static_cast<unsigned int>(portIndex_));
-  if (output_.isOpen()) takeUsesCurrentPort(output_.getOutPortName(static_cast<unsigned int>(portIndex_)));
+  if (!output_.isOpen()) return {};
+  const std::optional<std::string> name = output_.getOutPortName(static_cast<unsigned int>(portIndex_));
+  takeUsesCurrentPort(name);
+  return name.value_or(kMidiNotResponding);
 }
 
 void Performance::startNote(const Gesture& gesture, int width, int height) {
@@ -67,10 +70,7 @@ std::optional<std::string> Performance::nextPort() {
   endNote();
   output_.closePort();
   portIndex_ = (portIndex_ + 1) % *count;
-  output_.openPort(static_cast<unsigned int>(portIndex_));
-  const std::optional<std::string> name = output_.getOutPortName(static_cast<unsigned int>(portIndex_));
-  takeUsesCurrentPort(name);
-  return name.value_or(kMidiNotResponding);
+  return openCurrentPort();
 }
 
 void Performance::nextChannel() {
@@ -80,6 +80,16 @@ void Performance::nextChannel() {
 
 std::string Performance::currentPortName() {
   return output_.getOutPortName(static_cast<unsigned int>(portIndex_)).value_or(kMidiNotResponding);
+}
+
+std::string Performance::currentOutput() {
+  if (output_.isOpen()) return currentPortName();
+  // Only a port that exists is tried: the open at the start has already said why one that
+  // does not cannot be opened.
+  const std::optional<int> count = output_.getNumOutPorts();
+  if (!count) return kMidiNotResponding;
+  if (portIndex_ >= *count) return {};
+  return openCurrentPort();
 }
 
 bool Performance::recordSent() {

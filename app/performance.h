@@ -31,12 +31,16 @@ public:
   // note sounds.
   void endNote();
 
-  // The name of the port stepped to; nullopt when the MIDI output did not say how many ports
-  // there are, and the port was left as it is.
+  // The name of the port stepped to, "" when it cannot be opened; nullopt when the MIDI output
+  // did not say how many ports there are, and the port was left as it is.
   std::optional<std::string> nextPort();
   void nextChannel();
   // The name of port portIndex, or kMidiNotResponding when the MIDI output did not answer.
   std::string currentPortName();
+  // The port played into: the name of port portIndex, opened first when no port is open (the
+  // MIDI system may have come after the start); "" when it cannot be opened, for no name may
+  // be shown that nothing is played into; kMidiNotResponding as above.
+  std::string currentOutput();
 
   // Each brings the messages the MIDI output took since it was last asked into the take first,
   // and says whether that made the take full: true once, when it first refuses a message.
@@ -56,7 +60,9 @@ public:
   MidiTake& take() { return take_; }
 
 private:
-  void openFirstPort();
+  // Opens port portIndex; its name, "" when it did not open, kMidiNotResponding when the MIDI
+  // output did not say.
+  std::string openCurrentPort();
   // The name the take's track for port portIndex carries.
   void takeUsesCurrentPort(const std::optional<std::string>& name);
 

@@ -3,17 +3,30 @@
 // the outcome is shown when it is known.
 #include <ctime>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ofApp.h"
-#include "ofUtils.h"
+#include "ofLog.h"
+#include "ofSaveFolder.h"
 
 namespace {
 
 constexpr const char* kPictureName = "IMG %Y-%m-%d %H-%M-%S";
 
+// One line naming every file saved, each by its full path in quotes: the names hold spaces.
+void logSaved(const std::vector<std::string>& paths) {
+  ofLogStream line = ofLogNotice();
+  line << "saved";
+  for (std::size_t i = 0; i < paths.size(); ++i) line << (i == 0 ? " \"" : " and \"") << paths[i] << '"';
+}
+
 }  // namespace
 
-void ofApp::prepareSnapshots() { snapshots.prepareFor(canvas); }
+void ofApp::prepareSnapshots() {
+  saveFolder = ofGetSaveFolder();
+  snapshots.prepareFor(canvas);
+}
 
 void ofApp::saveSnapshot() {
   selectMode = SelectMode::None;
@@ -22,7 +35,7 @@ void ofApp::saveSnapshot() {
   // faster than large pictures are encoded: a Return past the bound saves nothing and so
   // clears nothing, the canvas and the take wait for the next one.
   const std::optional<ofSnapshotQueue::Ticket> ticket =
-      snapshots.save(canvas, ofToDataPath(""), kPictureName, std::time(nullptr),
+      snapshots.save(canvas, saveFolder, kPictureName, std::time(nullptr),
                      [this](ofSnapshotQueue::Ticket taken) { return finishTake(taken); });
   if (!ticket) {
     showStatus(kTooManySaves);
@@ -35,6 +48,7 @@ void ofApp::reportFinishedSnapshots() {
   for (ofSnapshotResult& result : snapshots.takeFinished()) {
     settleTake(result.ticket, result.saved);
     if (result.saved) {
+      logSaved(result.paths);
       showStatus("> IMAGE SAVED");
       continue;
     }

@@ -33,12 +33,17 @@ MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOut
   if (out_) out_->setErrorCallback(onLibraryError, this);
 }
 
+MidiBackend::MidiBackend(std::unique_ptr<MidiPortOutput> own)
+    : guard_(std::make_unique<MidiOutputGuard>()), own_(std::move(own)) {
+  senderThread_.bindToThisThread();
+}
+
 MidiBackend::~MidiBackend() {
   OF_CHECK_THREAD(senderThread_, "MidiBackend::~MidiBackend");
   // The end of the program is where a hanging note matters most: the last messages reach the
   // receivers before the port goes, as at a port change, and RtMidi's output is freed only once
   // its process callback can no longer be reading it.
-  const bool releasingOpenPort = out_ && portOpen_ && !systemStopped();
+  const bool releasingOpenPort = hasOutput() && portOpen_ && !systemStopped();
   close();
   if (releasingOpenPort) guard_->beforeRelease();
 }
@@ -46,9 +51,10 @@ MidiBackend::~MidiBackend() {
 void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text, void* self) {
   auto* backend = static_cast<MidiBackend*>(self);
   const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
-  // A warning from a send means the message did not go: RtMidi 5.0.0's MidiOutAlsa::sendMessage
-  // reports an event snd_seq_event_output refused (a full client queue) as a warning, not an
-  // error. The sender tells it as the send's failure, once per episode.
+  // A warning from a send means the message did not go: RtMidi 5.0.0 reports some refusals as
+  // warnings, not errors (MidiOutAlsa::sendMessage does so for an event snd_seq_event_output
+  // refused; the ALSA sequencer is now ours, AlsaSequencerOutput.h). The sender tells it as the
+  // send's failure, once per episode.
   if (warning && !backend->sending_) {
     ofLogWarning(kModule) << text;
     return;
@@ -60,19 +66,19 @@ unsigned int MidiBackend::portCount() {
   OF_CHECK_THREAD(senderThread_, "MidiBackend::portCount");
   // After a JACK server has died, libjack (jackd2 1.9.21 in Debian 12) still lists its ports
   // from shared memory, and RtMidi 5.0.0's MidiOutJack::getPortCount passes them on.
-  if (!out_ || systemStopped()) return 0;
-  return out_->getPortCount();
+  if (!hasOutput() || systemStopped()) return 0;
+  return own_ ? own_->portCount() : out_->getPortCount();
 }
 
 std::string MidiBackend::portName(unsigned int index) {
   OF_CHECK_THREAD(senderThread_, "MidiBackend::portName");
   if (index >= portCount()) return "";
-  return out_->getPortName(index);
+  return own_ ? own_->portName(index) : out_->getPortName(index);
 }
 
 bool MidiBackend::canOpen(unsigned int index, std::string& error) {
   OF_CHECK_THREAD(senderThread_, "MidiBackend::canOpen");
-  if (!out_) {
+  if (!hasOutput()) {
     error = "no MIDI output system is available";
     return false;
   }
@@ -93,6 +99,10 @@ bool MidiBackend::open(unsigned int index, std::string& error) {
   OF_CHECK_THREAD(senderThread_, "MidiBackend::open");
   close();
   if (!canOpen(index, error)) return false;
+  if (own_) {
+    portOpen_ = own_->open(index, error);
+    return portOpen_;
+  }
   lastError_.clear();
   out_->openPort(index);
   portOpen_ = out_->isPortOpen();
@@ -109,19 +119,31 @@ void MidiBackend::close() {
   const bool wasOpen = portOpen_;
   portOpen_ = false;
   // Nothing can reach a receiver of a system that has gone, and waiting for it would be in vain.
-  if (!out_ || !wasOpen || systemStopped()) return;
+  if (!hasOutput() || !wasOpen || systemStopped()) return;
   guard_->beforeClose();
-  out_->closePort();
+  if (own_) {
+    own_->close();
+  } else {
+    out_->closePort();
+  }
 }
 
 MidiBackend::SendResult MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string& error) {
   OF_CHECK_THREAD(senderThread_, "MidiBackend::send");
-  if (!out_ || !portOpen_) return SendResult::Sent;
+  if (!hasOutput() || !portOpen_) return SendResult::Sent;
   switch (guard_->beforeSend(error)) {
     case MidiOutputGuard::Verdict::Go: break;
     case MidiOutputGuard::Verdict::Wait: return SendResult::Later;
     case MidiOutputGuard::Verdict::Full: return SendResult::Full;
     case MidiOutputGuard::Verdict::Refuse: return SendResult::Failed;
+  }
+  if (own_) {
+    switch (own_->send(bytes, size, error)) {
+      case MidiPortOutput::Result::Sent: return SendResult::Sent;
+      case MidiPortOutput::Result::Full: return SendResult::Full;
+      case MidiPortOutput::Result::Gone: return SendResult::Gone;
+      case MidiPortOutput::Result::Failed: return SendResult::Failed;
+    }
   }
   lastError_.clear();
   sending_ = true;

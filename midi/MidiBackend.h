@@ -1,6 +1,7 @@
 #pragma once
 // The sender thread only: the thread that made it; a debug build checks it.
-// The one class that talks to RtMidi, whose objects are not meant to be shared between threads.
+// The one class that talks to RtMidi, whose objects are not meant to be shared between threads,
+// or to the output of our own that takes RtMidi's place for one MIDI API (MidiPortOutput.h).
 // Every library error comes back as text for our own log line, every library warning becomes a
 // warning line, except that a send RtMidi warns about failed; nothing throws out of here.
 #include <rtmidi/RtMidi.h>
@@ -11,11 +12,12 @@
 #include <string>
 
 #include "MidiOutputGuard.h"
+#include "MidiPortOutput.h"
 #include "ofThreadCheck.h"
 
 class MidiBackend {
 public:
-  // Linux: the ALSA sequencer when it can be opened, else JACK when a server runs, else none.
+  // Linux: the ALSA sequencer (our own output) when it can be opened, else JACK when a server runs, else none.
   // Windows and macOS: RtMidi's own choice (WinMM, CoreMIDI). `onSystemStopped` is called, on
   // some other thread, when the MIDI system chosen goes away.
   static std::unique_ptr<MidiBackend> choose(const std::string& clientName, std::function<void()> onSystemStopped);
@@ -30,7 +32,7 @@ public:
   // False when no MIDI system was found.
   bool hasOutput() const {
     OF_CHECK_THREAD(senderThread_, "MidiBackend::hasOutput");
-    return out_ != nullptr;
+    return out_ != nullptr || own_ != nullptr;
   }
   // The MIDI system has gone away; this object can only be destroyed.
   bool systemStopped() const {
@@ -59,10 +61,12 @@ public:
     return portOpen_;
   }
   void close();
-  enum class SendResult { Sent, Later, Full, Failed };
+  enum class SendResult { Sent, Later, Full, Gone, Failed };
   // Later: the MIDI system cannot take it yet; send it again a moment later. Full: the same,
-  // because the output carries no more for now: messages are waiting for it. Failed, with the
-  // reason in `error`: it was not delivered. Sent also when no port is open (nothing to do).
+  // because the output carries no more for now: messages are waiting for it. Gone, with the
+  // reason in `error`: the open port's receiver has gone, so neither this message nor any later
+  // one reaches it. Failed, with the reason in `error`: it was not delivered. Sent also when no
+  // port is open (nothing to do).
   SendResult send(const unsigned char* bytes, std::size_t size, std::string& error);
 
 private:
@@ -70,11 +74,14 @@ private:
   static std::unique_ptr<MidiBackend> tryApi(RtMidi::Api api, const std::string& clientName,
                                              std::unique_ptr<MidiOutputGuard> guard);
   MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOutputGuard> guard);
+  explicit MidiBackend(std::unique_ptr<MidiPortOutput> own);
   static void onLibraryError(RtMidiError::Type type, const std::string& text, void* self);
 
   std::unique_ptr<MidiOutputGuard> guard_;
   // Destroyed before the guard: the guard's own client of the MIDI system outlives RtMidi's.
   std::unique_ptr<RtMidiOut> out_;
+  // In RtMidi's place (then out_ is null): the ALSA sequencer.
+  std::unique_ptr<MidiPortOutput> own_;
   std::string lastError_;
   bool sending_ = false;  // within RtMidi's sendMessage
   // Ours, not RtMidi's isPortOpen(): after the MIDI system has gone close() leaves RtMidi's port

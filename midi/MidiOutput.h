@@ -30,7 +30,8 @@ public:
   virtual std::optional<int> getNumOutPorts() = 0;
   // "" for an index that does not exist. Unknown as above.
   virtual std::optional<std::string> getOutPortName(unsigned int portNumber) = 0;
-  // Whether the last open succeeded or is still under way, and no close came since.
+  // Whether the last open succeeded or is still under way, and neither a close came since nor
+  // did the port go away with its MIDI system.
   virtual bool isOpen() const = 0;
   // The number of the last openPort(), counted from 1; 0 before the first.
   virtual std::uint64_t lastOpen() const = 0;

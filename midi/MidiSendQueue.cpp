@@ -61,6 +61,7 @@ void MidiSendQueue::push(Command command) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.push_back(std::move(command));
+    ++queuedPortCommands_;
   }
   work_.notify_one();
 }
@@ -72,7 +73,10 @@ bool MidiSendQueue::ask(Command query, std::optional<Command> message) {
   // A thread stuck in the library will not come back soon; don't make every call wait for it.
   if (stuck && !message) return false;
   queries_.push_back(std::move(query));
-  if (message) messages_.push_back(std::move(*message));
+  if (message) {
+    messages_.push_back(std::move(*message));
+    ++queuedPortCommands_;
+  }
   work_.notify_one();
   if (!stuck && answered_.wait_for(lock, kAnswerTimeout, [&] { return answer->done; })) return true;
   answer->abandoned = true;
@@ -82,6 +86,7 @@ bool MidiSendQueue::ask(Command query, std::optional<Command> message) {
 bool MidiSendQueue::stop(Clock::duration timeout, std::size_t& undelivered) {
   std::unique_lock<std::mutex> lock(mutex_);
   messages_.push_back(Command(Kind::Stop));
+  ++queuedPortCommands_;
   work_.notify_one();
   if (answered_.wait_for(lock, timeout, [&] { return finished_; })) return true;
   undelivered = queuedSends_;
@@ -128,6 +133,7 @@ MidiSendQueue::Command MidiSendQueue::takeLocked() {
   Command command = std::move(lane.front());
   lane.pop_front();
   if (command.kind == Kind::Send) --queuedSends_;
+  if (&lane == &messages_ && command.kind != Kind::Send) --queuedPortCommands_;
   sending_ = command.kind == Kind::Send;
   if (messages_.empty()) {
     dropping_ = false;
@@ -141,6 +147,11 @@ void MidiSendQueue::putBack(Command command, bool outputFull) {
   if (outputFull) behind_ = true;
   messages_.push_front(std::move(command));
   ++queuedSends_;
+}
+
+bool MidiSendQueue::portCommandWaiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queuedPortCommands_ > 0;
 }
 
 bool MidiSendQueue::answered(const Command& query) {

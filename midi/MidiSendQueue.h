@@ -107,6 +107,8 @@ public:
   // A message the output could not take yet goes back to the head of its lane. `outputFull`: the
   // output carries no more for now, so the messages waiting behind it are behind.
   void putBack(Command command, bool outputFull);
+  // Whether an open, close or the stop waits in the message lane.
+  bool portCommandWaiting();
   // Hands a query's answer to its asker. True when the asker had stopped waiting for it.
   bool answered(const Command& query);
   // The sender thread's last call.
@@ -122,6 +124,7 @@ private:
   std::deque<Command> messages_;
   std::deque<Command> queries_;
   std::size_t queuedSends_ = 0;
+  std::size_t queuedPortCommands_ = 0;  // opens, closes and the stop in the message lane
   bool dropping_ = false;
   bool behind_ = false;
   bool sending_ = false;  // the command now running is a message

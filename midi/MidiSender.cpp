@@ -1,6 +1,7 @@
 #include "MidiSender.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <chrono>
 #include <mutex>
@@ -30,6 +31,10 @@ constexpr auto kRetryInterval = std::chrono::microseconds(250);
 // How often note-offs the output refused are tried again: soon after a stalled server runs
 // again, without keeping the thread busy while it stalls.
 constexpr auto kOwedRetryInterval = std::chrono::milliseconds(5);
+// How long an output that takes nothing (a receiver that has stopped reading) may hold up a port
+// change, or the end, queued behind the messages waiting for it.
+constexpr auto kPortChangeHoldUp = std::chrono::seconds(1);
+const char* const kNotReading = "the receiver is not reading, dropping what waits for it before the port change";
 constexpr unsigned char kNoteOff = 0x80;
 constexpr unsigned char kNoteOn = 0x90;
 
@@ -49,6 +54,8 @@ struct MidiSender::State {
   std::mutex sentMutex;
   bool keepingSent = false;
   std::vector<MidiSender::SentMessage> sent;
+  // The number of the open whose port went away with its MIDI system; 0 for none.
+  std::atomic<std::uint64_t> lostOpen{0};
 };
 
 namespace {
@@ -124,7 +131,10 @@ private:
   }
 
   void closeStoppedSystem() {
-    if (backend_->portIsOpen()) lostPortReason_ = backend_->stopReason();
+    if (backend_->portIsOpen()) {
+      lostPortReason_ = backend_->stopReason();
+      state_->lostOpen.store(openNumber_, std::memory_order_release);
+    }
     // The receivers went with the server: there is nothing left to end.
     forgetNotes();
     // libjack keeps one copy of a server's shared state per process, so a client opened while
@@ -138,25 +148,33 @@ private:
       case Kind::Send: {
         // A note-off owed from a stall goes first, so that it never ends a newer note of its pitch.
         if (!owedOffs_.empty() && waitsForOutput(sendOwedOffs())) {
-          retryLater(std::move(command));
-          break;
+          if (!heldUpPortChange()) {
+            retryLater(std::move(command));
+            break;
+          }
+          losePort(kNotReading);
+          tellSendFailure(kNotReading);
         }
         std::string error = lostPortReason_;
-        const MidiBackend::SendResult result = error.empty()
-                                                   ? backend_->send(command.bytes.data(), command.bytes.size(), error)
-                                                   : MidiBackend::SendResult::Failed;
+        MidiBackend::SendResult result = error.empty()
+                                             ? backend_->send(command.bytes.data(), command.bytes.size(), error)
+                                             : MidiBackend::SendResult::Failed;
+        if (waitsForOutput(result) && heldUpPortChange()) {
+          // Its notes hang at a receiver that reads nothing, whatever is done now.
+          losePort(kNotReading);
+          result = MidiBackend::SendResult::Failed;
+          error = kNotReading;
+        }
+        if (!waitsForOutput(result)) waitingSince_.reset();
         if (waitsForOutput(result)) {
           retryLater(std::move(command), result == MidiBackend::SendResult::Full);
         } else if (result == MidiBackend::SendResult::Sent) {
           lastSendError_.clear();
           noteSent(command.bytes);
         } else {
+          if (result == MidiBackend::SendResult::Gone) losePort(error);
           noteRefused(command.bytes);
-          if (error != lastSendError_) {
-            // One line per episode: a vanished port would otherwise log every message.
-            ofLogError(kModule) << "couldn't send message: " << error;
-            lastSendError_ = error;
-          }
+          tellSendFailure(error);
         }
         break;
       }
@@ -204,6 +222,21 @@ private:
     }
   }
 
+  // Whether the message at the head has waited for the output so long, with a port change (or
+  // the end) behind it, that the port the performer left must give way to the next.
+  bool heldUpPortChange() {
+    const Clock::time_point now = Clock::now();
+    if (!waitingSince_) waitingSince_ = now;
+    return now - *waitingSince_ > kPortChangeHoldUp && queue().portCommandWaiting();
+  }
+
+  // One line per episode: a vanished port would otherwise log every message.
+  void tellSendFailure(const std::string& error) {
+    if (error == lastSendError_) return;
+    ofLogError(kModule) << "couldn't send message: " << error;
+    lastSendError_ = error;
+  }
+
   // A message the MIDI system took: the notes it starts and ends, and the take.
   void noteSent(const MidiBytes& bytes) {
     if (!backend_->portIsOpen()) return;
@@ -231,6 +264,10 @@ private:
       const MidiBytes bytes = owedOffs_.front();
       std::string error;
       const MidiBackend::SendResult result = backend_->send(bytes.data(), bytes.size(), error);
+      if (result == MidiBackend::SendResult::Gone) {
+        losePort(error);
+        tellSendFailure(error);
+      }
       if (result != MidiBackend::SendResult::Sent) return result;
       lastSendError_.clear();
       noteSent(bytes);
@@ -239,12 +276,22 @@ private:
   }
 
   // Before the port closes: the notes whose note-off the output refused end now, if it takes
-  // messages again. A server that still stalls refuses these too; nothing more can be done for
-  // its receivers. A note the caller has not ended yet is the caller's to end.
+  // messages again. A server that still stalls refuses these too, and an output that takes
+  // nothing is given a second; nothing more can be done for its receivers. A note the caller
+  // has not ended yet is the caller's to end.
   void endOwedNotes() {
     if (backend_->portIsOpen() && lostPortReason_.empty()) {
-      while (waitsForOutput(sendOwedOffs())) std::this_thread::sleep_for(kRetryInterval);
+      const Clock::time_point giveUp = Clock::now() + kPortChangeHoldUp;
+      while (waitsForOutput(sendOwedOffs()) && Clock::now() < giveUp) std::this_thread::sleep_for(kRetryInterval);
     }
+    forgetNotes();
+  }
+
+  // The open port reaches no one any more (its receiver left, or reads nothing while a port
+  // change waits): what it was sounding is forgotten, and every later message until the next
+  // open or close is dropped without another line.
+  void losePort(const std::string& reason) {
+    lostPortReason_ = reason;
     forgetNotes();
   }
 
@@ -257,11 +304,14 @@ private:
   const std::string clientName_;
   std::unique_ptr<MidiBackend> backend_;
   std::string lastSendError_;
-  // Why the open port went away without a close (its MIDI system stopped): told at the next
-  // message, then every message is dropped silently until the next open or close.
+  // Why the open port went away without a close (its MIDI system stopped, its receiver left):
+  // told at the next message, then every message is dropped silently until the next open or
+  // close.
   std::string lostPortReason_;
   bool warned_ = false;
   bool retrySend_ = false;
+  // Since when the message at the head has waited for the output; unset while it takes them.
+  std::optional<Clock::time_point> waitingSince_;
   std::uint64_t openNumber_ = 0;
   // Notes started on the open port whose note-off has not gone out yet, by channel.
   std::array<std::bitset<128>, 16> sounding_{};
@@ -307,6 +357,8 @@ std::vector<MidiSender::SentMessage> MidiSender::takeSent() {
   taken.swap(state_->sent);
   return taken;
 }
+
+std::uint64_t MidiSender::lostOpen() const { return state_->lostOpen.load(std::memory_order_acquire); }
 
 void MidiSender::close() { state_->queue.push(Command(Kind::Close)); }
 

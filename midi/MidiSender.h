@@ -12,7 +12,10 @@
 //
 // The sender knows which notes it has started on the open port: a note-off the output could
 // not take (a server that stalled) is sent again once it takes messages again, or at the latest
-// when the port closes, so that no note hangs for lack of room or a stall.
+// when the port closes, so that no note hangs for lack of room or a stall. A message the output
+// cannot take yet (a receiver that has stopped reading) waits as long as it takes, unless a port
+// change or the end waits behind it: after a second the port left gives way, with one line, and
+// what waited for it is dropped (a receiver that reads nothing hears nothing more anyway).
 //
 // Port queries, and the check that answers an open, go ahead of every message
 // still queued: a backlog never makes them late. They wait for their answer a bounded time and
@@ -56,6 +59,9 @@ public:
   // Closes any open port first.
   OpenResult open(unsigned int index);
   void close();
+  // The number of the open (as OpenResult gives it) whose port went away with its MIDI system
+  // (a JACK server that stopped), without a close; 0 for none.
+  std::uint64_t lostOpen() const;
   // Unknown (nullopt) when the sender did not answer in time.
   std::optional<int> portCount();
   std::optional<std::string> portName(unsigned int index);

@@ -37,7 +37,7 @@ std::optional<std::string> ofxMidiOut::getOutPortName(unsigned int portNumber) {
   return sender_->portName(portNumber);
 }
 
-bool ofxMidiOut::isOpen() const { return open_; }
+bool ofxMidiOut::isOpen() const { return open_ && sender_->lostOpen() != lastOpen_; }
 
 void ofxMidiOut::sendNoteOn(int channel, int pitch, int velocity) { send(kNoteOn, channel, pitch, velocity); }
 

@@ -42,7 +42,8 @@ public:
   std::optional<int> getNumOutPorts() override;
   // As the MIDI library names it; "" for an index that does not exist. Unknown as above.
   std::optional<std::string> getOutPortName(unsigned int portNumber) override;
-  // Whether the last open succeeded or is still under way, and no close came since.
+  // Whether the last open succeeded or is still under way, and neither a close came since nor
+  // did the port go away with its MIDI system.
   bool isOpen() const override;
   // The number of the last openPort(), counted from 1; 0 before the first.
   std::uint64_t lastOpen() const override { return lastOpen_; }

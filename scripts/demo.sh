@@ -2,11 +2,13 @@
 # The headless demo: runs the real program in a virtual X server against a private MIDI server,
 # plays a short scripted performance on it, and prints what a MIDI monitor received and where
 # the picture was saved. For machines without a display; scripts/run.sh calls it there.
+# demo.sh [PROGRAM]: runs PROGRAM (scripts/run.sh gives its installed copy), else the build's.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 BIN="$ROOT/build/bin"
 [ -x "$BIN/midicanvas" ] && [ -x "$BIN/midimon" ] || build_program
+PROGRAM="${1:-$BIN/midicanvas}"
 
 WORK="$(mktemp -d)"
 trap 'cleanup; rm -rf "$WORK"' EXIT
@@ -21,10 +23,7 @@ start_jack "midicanvas-demo-$$"
 # MIDI ports 0 and 1, and the program plays on port 1 from the start.
 start_midimon "$BIN" "$WORK/midi.txt"
 
-before="$WORK/before"
-ls -1 "$BIN/data" >"$before" 2>/dev/null || : >"$before"
-
-"$BIN/midicanvas" >"$WORK/console.txt" 2>&1 &
+"$PROGRAM" >"$WORK/console.txt" 2>&1 &
 program=$!
 CLEANUP_PIDS+=($program)
 if ! wait_for 20 "the program's window" xdotool search --onlyvisible --pid "$program"; then
@@ -51,9 +50,10 @@ xdotool mousemove 300 200 mousedown 1 mousemove 500 300 mousemove 700 250 mousem
 wait_for 10 "the second note-off" notes_off 2
 xdotool key Return
 
-new_picture() { comm -13 "$before" <(ls -1 "$BIN/data" 2>/dev/null) | grep -m1 '\.png$'; }
-wait_for 20 "the saved picture" new_picture
-picture="$BIN/data/$(new_picture)"
+# Wherever the program keeps its pictures, it names the files it saved on the console.
+saved_line() { grep -m1 '^\[notice \] saved "' "$WORK/console.txt"; }
+wait_for 20 "the saved picture" saved_line
+picture="$(saved_line | sed 's/^\[notice \] saved "\([^"]*\)".*/\1/')"
 
 xdotool key Escape
 status=0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes dist/midicanvas-windows-x64.zip: the static midicanvas.exe (stripped; it must import
-# only Windows' own DLLs), its data folder and a README for Windows users. Cross-builds it
-# with the Windows stage's libraries (built and kept in build-win/deps).
+# only Windows' own DLLs), its data folder, a README for Windows users, the licence, the
+# notices of the libraries built into the exe, and the changes. Cross-builds it with the
+# Windows stage's libraries (built and kept in build-win/deps).
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -20,6 +21,10 @@ rm -rf "$win/package"
 mkdir -p "$stage/data"
 x86_64-w64-mingw32-strip -o "$stage/midicanvas.exe" "$win/release/bin/midicanvas.exe"
 cp "$ROOT/packaging/windows/README.txt" "$stage/README.txt"
+# Windows opens a .txt with a double click; the texts are the ones every package carries.
+cp "$ROOT/LICENSE" "$stage/LICENSE.txt"
+cp "$ROOT/THIRD-PARTY-NOTICES" "$stage/THIRD-PARTY-NOTICES.txt"
+cp "$ROOT/CHANGELOG.md" "$stage/CHANGELOG.md"
 
 # Every DLL the exe imports must come with Windows itself.
 system_dlls='^(kernel32|user32|gdi32|opengl32|winmm|msvcrt|advapi32|shell32|imm32|ole32|oleaut32|shlwapi|version|ws2_32|api-ms-win-.*)\.dll$'

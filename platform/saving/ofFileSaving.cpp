@@ -91,6 +91,7 @@ ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::stri
       result.saved = result.error.empty();
       if (result.saved) {
         result.path = placed.front();
+        result.paths = placed;
       } else {
         removeFiles(placed);
       }

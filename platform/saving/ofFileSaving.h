@@ -16,6 +16,7 @@ std::string ofJoinPath(const std::string& folder, const std::string& name);
 struct ofFileSaveResult {
   bool saved = false;
   std::string path;   // the final path when saved
+  std::vector<std::string> paths;  // every file's final path when saved, in the order given
   std::string error;  // the failing call's system error text when not saved
 };
 
@@ -32,6 +33,6 @@ struct ofFileToSave {
 
 // Several files that belong together, saved under one name with their own extensions: all of
 // them under the first of <stem>, <stem> 2, <stem> 3, ... at which every one of their names is
-// free, or none of them. `path` is the first file's final path.
+// free, or none of them. `path` is the first file's final path, `paths` all of them.
 ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::string& stem,
                                       const std::vector<ofFileToSave>& files);

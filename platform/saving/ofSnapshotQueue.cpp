@@ -36,6 +36,7 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
         const ofFileSaveResult file = ofSaveFilesNoReplace(folder, ofGetTimestampString(namePattern, when), files);
         result.saved = file.saved;
         result.path = file.path;
+        result.paths = file.paths;
         result.error = file.error;
       }
     }

@@ -25,6 +25,7 @@ struct ofSnapshotResult {
   ofSnapshotTicket ticket = 0;      // the one save() returned
   bool saved = false;               // true only when the file was completely written under its final name
   std::string path;                 // final path when saved
+  std::vector<std::string> paths;   // when saved, the picture's final path and its companion's, if any
   std::string error;                // the system's error text when not saved (e.g. "No space left on device")
   std::vector<unsigned char> bgra;  // the picture's pixels, given back on failure so the caller can restore them
   int width = 0;

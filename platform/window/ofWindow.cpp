@@ -17,6 +17,7 @@
 #include "ofRenderThread.h"
 #include "ofSessionEnd.h"
 #include "ofWindowActivation.h"
+#include "ofWindowIcon.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ struct WindowState {
 
 WindowState state;
 std::string lastGlfwError;
+constexpr const char* kWindowName = "midicanvas";
 
 // What the draw hook starts from, on the window or on a target standing in for it.
 void clearUnderTheDrawHook() { ofClear(60, 60, 60, 255); }
@@ -188,9 +190,14 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   // A full-screen window that loses the focus stays where it is: minimised it would take no
   // input until the performer finds it again, and it plays again as soon as it is activated.
   glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+  // The name a taskbar and Alt+Tab show, and the X11 class a desktop entry's StartupWMClass
+  // matches the window by.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, kWindowName);
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kWindowName);
   ofRenderContext::hintWindow();
-  state.window = glfwCreateWindow(width, height, "", nullptr, nullptr);
+  state.window = glfwCreateWindow(width, height, kWindowName, nullptr, nullptr);
   if (!state.window) fail("no window: " + lastGlfwError);
+  ofSetWindowIcon(state.window);
 
   GLFWwindow* window = state.window;
   const std::string error = state.renderer.start(

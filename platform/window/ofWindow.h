@@ -14,8 +14,8 @@ enum ofWindowMode {
                   // borderless on the first frame without changing the video mode
 };
 
-// Creates the window hidden, and the render thread with its OpenGL 2.1 context (vertical sync
-// on). On failure (no display, no OpenGL 2.1, no framebuffer objects) prints one line and
+// Creates the window hidden, titled "midicanvas" (its X11 class too) with the program's icon,
+// and the render thread with its OpenGL 2.1 context (vertical sync on). On failure (no display, no OpenGL 2.1, no framebuffer objects) prints one line and
 // exits with status 1.
 void ofSetupOpenGL(int width, int height, ofWindowMode mode);
 

@@ -6,13 +6,19 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # The program's build; the tests' and the benchmarks' own additions; what running needs.
 BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmidi-dev libpng-dev libjack-jackd2-dev
-  console-setup-linux libx11-dev libxrandr-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev midicsv ibus dbus-x11"
+  libasound2-dev console-setup-linux libx11-dev libxrandr-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev midicsv ibus dbus-x11 libxtst-dev"
 BENCH_PACKAGES="libbenchmark-dev libfreeimage-dev libxtst-dev"
 RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
+# The ALSA sequencer stage (scripts/alsa-guest/run.sh): a QEMU guest that boots Debian's own
+# kernel with the sequencer's modules, and the receivers and tools it runs there.
+ALSA_GUEST_PACKAGES="qemu-system-x86 kmod python3 alsa-utils xvfb x11-utils xdotool"
 # The end-to-end tests under the compositors of the desktops people run, with their Xwayland:
 # XTest for the input, xhost to let the test in, a session bus for mutter.
 COMPOSITOR_PACKAGES="libxtst-dev x11-xserver-utils dbus-daemon mutter xwayland weston sway"
+# The Debian package's build and checks (its build needs BUILD_PACKAGES too), and the test of
+# the packages: the zip's contents and the installed program's version resource.
+PACKAGING_PACKAGES="debhelper dpkg-dev fakeroot lintian desktop-file-utils man-db unzip zip"
 # The Windows stage: the MinGW-w64 cross compiler (POSIX threads), zlib for it, dpkg-source
 # for the libraries' Debian sources, and Wine to run the result.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 wine"
@@ -67,6 +73,30 @@ build() {
 # build_program: the program and its MIDI monitor, without tests or benchmarks, into build/.
 build_program() {
   build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_TESTS=OFF -DMIDICANVAS_BENCH=OFF -DMIDICANVAS_WERROR=OFF
+}
+
+# install_for_user PROGRAM: copies the program to ~/.local/lib/midicanvas/, where it counts as
+# installed (it saves into the user's pictures folder), and prints the copy's path.
+install_for_user() {
+  local folder="$HOME/.local/lib/midicanvas"
+  install -D -m 755 "$1" "$folder/midicanvas"
+  printf '%s\n' "$folder/midicanvas"
+}
+
+# user_pictures_folder: the folder whose midicanvas/ an installed program saves into, found as
+# the program finds it: XDG_PICTURES_DIR of user-dirs.dirs (read as xdg-user-dir reads it; a
+# relative value or XDG_CONFIG_HOME counts for nothing), else ~/Pictures.
+user_pictures_folder() {
+  (
+    config="${XDG_CONFIG_HOME:-}"
+    case "$config" in /*) ;; *) config="$HOME/.config" ;; esac
+    XDG_PICTURES_DIR=""
+    # shellcheck disable=SC1091 # the user's own file, in shell syntax as xdg-user-dir reads it
+    [ -f "$config/user-dirs.dirs" ] && . "$config/user-dirs.dirs"
+    case "$XDG_PICTURES_DIR" in /*) ;; *) XDG_PICTURES_DIR="$HOME/Pictures" ;; esac
+    [ "$XDG_PICTURES_DIR" = / ] || XDG_PICTURES_DIR="${XDG_PICTURES_DIR%/}"
+    printf '%s\n' "$XDG_PICTURES_DIR"
+  )
 }
 
 # wait_for SECONDS WHAT COMMAND...: runs the command every 0.05 s until it succeeds, or gives up.

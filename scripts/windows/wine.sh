@@ -8,11 +8,13 @@ start_wine() {
   # No .NET or HTML engine to install, no menu entries to write. GLFW's joystick support
   # (DirectInput, XInput) is left unloaded: under Wine it makes each start wait for services.
   export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,dinput8,xinput1_4="
-  mkdir -p "$WINEPREFIX"
   # The prefix is made by a server of its own, which ends once it is written; the persistent
-  # server then starts the prefix's services afresh.
+  # server then starts the prefix's services afresh. A prefix whose making was cut short
+  # never starts a program (kernel32.dll is missing), so it is made anew.
   if [ ! -f "$WINEPREFIX/.made" ]; then
     log "making the Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
     timeout 300 wineboot -i >/dev/null 2>&1
     timeout 60 wineserver -w
     touch "$WINEPREFIX/.made"

@@ -23,7 +23,7 @@ public:
   bool openPort(unsigned int portNumber) override {
     closePort();
     ++opens_;
-    open_ = portNumber < portNames_.size();
+    open_ = !refusingOpens && portNumber < portNames_.size();
     port_ = static_cast<int>(portNumber);
     return open_;
   }
@@ -51,6 +51,10 @@ public:
 
   // False: queries go unanswered, as a MIDI output busy with a stalled MIDI system leaves them.
   bool responding = true;
+  // True: ports that exist cannot be opened, as when the MIDI system refuses them.
+  bool refusingOpens = false;
+  // The ports change, as when a MIDI system comes or goes; an open port stays open.
+  void setPorts(std::vector<std::string> portNames) { portNames_ = std::move(portNames); }
 
 private:
   void send(int status, int channel, int data1, int data2) {

@@ -1,5 +1,6 @@
 // The key commands through the real key hook: texts, widths, the selection modes, stepping.
 #include <cstdio>
+#include <ostream>
 
 #include "CapturedLog.h"
 #include "unitAppFixture.h"
@@ -136,6 +137,58 @@ TEST_F(UnitAppTest, F2OnAnOutputThatDoesNotAnswerKeepsThePortAndSaysSo) {
   app->mousePressed(0, 0, 0);
   EXPECT_EQ(takeMidi().size(), 3u) << "the port is still open";
 }
+
+// No port open at the start (no MIDI system yet): F2 names no port that nothing is played into.
+struct NoPortAtStartCase {
+  const char* name;
+  std::vector<std::string> portsLater;  // the ports once the MIDI system is there
+  bool refusingOpens;
+  std::string firstF2, secondF2;
+  int playedOnFirst, playedOnSecond;  // the port a stroke reaches afterwards, -1 for none
+};
+void PrintTo(const NoPortAtStartCase& c, std::ostream* out) { *out << c.name; }
+
+class F2WithNoPortOpen : public UnitAppTest, public testing::WithParamInterface<NoPortAtStartCase> {
+protected:
+  // The port every message of a stroke went to; -1 when none arrived, -2 when they differ.
+  int portOfAStroke() {
+    app->mousePressed(100, 100, 0);
+    app->mouseReleased(100, 100, 0);
+    const Midi midi = takeMidi();
+    if (midi.empty()) return -1;
+    for (const auto& message : midi) {
+      if (message[0] != midi[0][0]) return -2;
+    }
+    return midi.size() == 4 ? midi[0][0] : -2;
+  }
+};
+
+TEST_P(F2WithNoPortOpen, OpensPortPortIndexBeforeNamingIt) {
+  const NoPortAtStartCase& c = GetParam();
+  endApp();
+  startApp({});
+  ASSERT_FALSE(output->isOpen());
+  output->setPorts(c.portsLater);
+  output->refusingOpens = c.refusingOpens;
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->statusText, c.firstF2);
+  EXPECT_EQ(app->performance.portIndex(), 1);
+  EXPECT_EQ(portOfAStroke(), c.playedOnFirst);
+  app->keyPressed(OF_KEY_F2);
+  EXPECT_EQ(app->statusText, c.secondF2);
+  EXPECT_EQ(portOfAStroke(), c.playedOnSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, F2WithNoPortOpen,
+    testing::Values(NoPortAtStartCase{"MidiSystemCameLater", {"receiver:in 0", "receiver:in 1"}, false,
+                                      "> CURRENT OUTPUT : receiver:in 1", "> CHANGED OUTPUT : receiver:in 0", 1, 0},
+                    NoPortAtStartCase{"PortsRefused", {"receiver:in 0", "receiver:in 1"}, true,
+                                      "> CURRENT OUTPUT : ", "> CHANGED OUTPUT : ", -1, -1},
+                    NoPortAtStartCase{"PortIndexBeyondThePorts", {"receiver:in 0"}, false, "> CURRENT OUTPUT : ",
+                                      "> CHANGED OUTPUT : receiver:in 0", -1, 0},
+                    NoPortAtStartCase{"StillNoPorts", {}, false, "> CURRENT OUTPUT : ", "> CHANGED OUTPUT : ", -1, -1}),
+    [](const testing::TestParamInfo<NoPortAtStartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitAppTest, OtherKeysAreLoggedOnStandardOutput) {
   testing::internal::CaptureStdout();

@@ -1,8 +1,13 @@
 // Return saves the canvas as a PNG beside the executable, without stalling the frames, losing
 // strokes, or replacing a file.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "CapturedLog.h"
 #include "appFixture.h"
 #include "ofUtils.h"
 #include "pixelSources.h"
@@ -86,6 +91,35 @@ TEST_F(Snapshot, WritesTheCanvasAsAnUprightRgbPictureAndClearsIt) {
       ASSERT_EQ(png.at(x, y), expected) << x << "," << y;
     }
   }
+}
+
+// The names hold spaces: each path is quoted whole. A save with nothing played has no take.
+TEST_F(Snapshot, EachSaveLogsOneLineWithTheFullPathsOfItsFiles) {
+  testing::internal::CaptureStdout();
+  app->mousePressed(100, 100, 0);
+  app->mouseReleased(0, 0, 0);
+  app->keyPressed(OF_KEY_RETURN);
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED"));
+  app->keyPressed(OF_KEY_RETURN);
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED"));
+  std::istringstream console(capturedStdout());
+  std::vector<std::string> saved;
+  for (std::string line; std::getline(console, line);) {
+    if (line.rfind("[notice ] saved ", 0) == 0) saved.push_back(line);
+  }
+  // The second picture's name may sort first (" 2.png"): which one is which, its take says.
+  std::vector<std::string> expected;
+  for (const std::string& file : pictures(folder)) {
+    const std::string stem = folder + file.substr(0, file.size() - 4);
+    expected.push_back(fs::exists(stem + ".mid") ? "[notice ] saved \"" + stem + ".png\" and \"" + stem + ".mid\""
+                                                 : "[notice ] saved \"" + stem + ".png\"");
+  }
+  ASSERT_EQ(expected.size(), 2u);
+  EXPECT_TRUE(expected[0].find(".mid") == std::string::npos || expected[1].find(".mid") == std::string::npos);
+  std::sort(expected.begin(), expected.end());
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(folder.front(), '/') << "a full path";
 }
 
 TEST_F(Snapshot, SavesInTheSameSecondEachGetAFileOfTheirOwn) {

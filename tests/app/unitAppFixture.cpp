@@ -4,8 +4,8 @@
 
 const std::vector<std::string> UnitAppTest::kPortNames = {"receiver:in 0", "receiver:in 1"};
 
-void UnitAppTest::startApp() {
-  auto recording = std::make_unique<RecordingMidiOutput>(kPortNames, delivered_);
+void UnitAppTest::startApp(const std::vector<std::string>& portNames) {
+  auto recording = std::make_unique<RecordingMidiOutput>(portNames, delivered_);
   output = recording.get();
   app = std::make_unique<ofApp>(std::move(recording), kTestScreenWidth, kTestScreenHeight);
   app->setup();

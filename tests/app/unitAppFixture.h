@@ -23,8 +23,8 @@ protected:
     if (app) endApp();
   }
 
-  // A new app, set up, on a new output with the same ports; what was delivered stays.
-  void startApp();
+  // A new app, set up, on a new output with these ports; what was delivered stays.
+  void startApp(const std::vector<std::string>& portNames = kPortNames);
   // Ends the app as the loop does: the exit hook, then destruction.
   void endApp();
   // What the app delivered since the last call.

@@ -82,17 +82,21 @@ void MidicanvasTest::launch(const Launch& launch) {
     display_ = std::make_unique<VirtualDisplay>(launch.width, launch.height, scratch_);
   }
   if (launch.inputMethod) inputMethod_ = std::make_unique<InputMethod>(display_->name(), scratch_);
-  std::string serverName = JackServer::uniqueName("mc-e2e-absent");
-  if (launch.midiServer) {
-    jack_ = std::make_unique<JackServer>(JackServer::uniqueName("mc-e2e"));
-    receiver_ = std::make_unique<JackReceiver>(jack_->name(), "e2e");
-    serverName = jack_->name();
-  }
+  serverName_ = JackServer::uniqueName(launch.midiServer ? "mc-e2e" : "mc-e2e-later");
+  if (launch.midiServer) startMidiServer();
   ChildOptions options;
   options.argv = {executableFolder() + "/midicanvas"};
   options.setVariables = display_->environment();
-  options.setVariables["JACK_DEFAULT_SERVER"] = serverName;
+  options.setVariables["JACK_DEFAULT_SERVER"] = serverName_;
   options.unsetVariables = {"WAYLAND_DISPLAY", "XMODIFIERS"};
+  if (launch.installedByUser) {
+    const std::string installed = homeFolder() + "/.local/bin";
+    fs::create_directories(installed);
+    fs::copy_file(executableFolder() + "/midicanvas", installed + "/midicanvas");
+    options.argv = {installed + "/midicanvas"};
+    options.setVariables["HOME"] = homeFolder();
+    options.unsetVariables.push_back("XDG_CONFIG_HOME");
+  }
   if (inputMethod_) options.setVariables.merge(inputMethod_->environment());
   options.workingFolder = scratch_;
   options.stdoutPath = scratch_ + "/stdout.txt";
@@ -107,6 +111,19 @@ void MidicanvasTest::launch(const Launch& launch) {
   firstScreen = *shown;
   // Without a window manager the keyboard focus follows the pointer: keep it over the window.
   moveTo(width() - 1, height() - 1);
+}
+
+void MidicanvasTest::startMidiServer() {
+  jack_ = std::make_unique<JackServer>(serverName_);
+  receiver_ = std::make_unique<JackReceiver>(jack_->name(), "e2e");
+}
+
+void MidicanvasTest::restartMidiServer() {
+  // libjack tells one server from another by name only: this process's client of the dead one
+  // goes first.
+  receiver_.reset();
+  jack_->restart();
+  receiver_ = std::make_unique<JackReceiver>(jack_->name(), "e2e");
 }
 
 void MidicanvasTest::xdotool(const std::vector<std::string>& args) {

@@ -34,10 +34,13 @@ using namespace std::chrono_literals;
 struct Launch {
   int width = 1366;
   int height = 768;
-  bool midiServer = true;  // false: no JACK server exists at all
+  bool midiServer = true;  // false: no JACK server exists, until startMidiServer()
   bool inputMethod = false;  // IBus runs on the display and the program's environment names it
   // The program runs under this compositor's Xwayland, not on a bare X server.
   std::optional<CompositorKind> compositor = std::nullopt;
+  // Installed as a user installs for themselves: run from ~/.local/bin, with HOME naming a home
+  // of the test's own (homeFolder()) and no XDG_CONFIG_HOME.
+  bool installedByUser = false;
 };
 
 class MidicanvasTest : public ::testing::Test {
@@ -57,6 +60,7 @@ protected:
 
   std::string executableFolder() const { return scratch_ + "/bin"; }
   std::string dataFolder() const { return executableFolder() + "/data"; }
+  std::string homeFolder() const { return scratch_ + "/home"; }
   int width() const { return display_->width(); }
   // For other X clients the test starts on the program's display.
   const std::string& displayName() const { return display_->name(); }
@@ -93,6 +97,13 @@ protected:
   void killDisplay();
 
   JackServer& jack() { return *jack_; }
+  // After a launch without a MIDI server: starts the server the program was told to use, with
+  // the receiver's two inputs on it.
+  void startMidiServer();
+  // After jack().kill(): starts the server again under its name, with a new receiver on it.
+  void restartMidiServer();
+  // Full JACK name of the receiver's input 0 or 1.
+  std::string receiverPort(int port) const { return receiver_->portName(port); }
 
   Picture firstScreen;
 
@@ -101,6 +112,7 @@ private:
   void endProgram();
 
   std::string scratch_;
+  std::string serverName_;
   std::unique_ptr<Desktop> display_;
   Compositor* compositor_ = nullptr;
   std::unique_ptr<InputMethod> inputMethod_;

@@ -1,5 +1,5 @@
-// Return saves the strokes as a PNG picture in the data folder beside the executable and
-// starts a fresh canvas; saves never replace a picture; a save that cannot be written says why
+// Return saves the strokes as a PNG picture in the data folder beside the executable (in the
+// user's pictures folder when installed), says where on the console, and starts a fresh canvas; saves never replace a picture; a save that cannot be written says why
 // on the status line and keeps the strokes.
 #include <gmock/gmock.h>
 
@@ -115,6 +115,27 @@ TEST_F(SnapshotTest, ReturnSavesTheDrawnPixelsBesideTheExecutableAndClearsTheCan
   }
   EXPECT_EQ(differing, 0) << "pixels of the picture that differ from the drawing on screen";
   EXPECT_EQ(png.picture.verticalRun(kBlack, 500, kStrokeY), 3);
+  const std::string take = names[0].path.substr(0, names[0].path.size() - 4) + ".mid";
+  EXPECT_TRUE(waitForOutputLine("[notice ] saved \"" + names[0].path + "\" and \"" + take + "\""));
+}
+
+// Installed, it keeps the pictures where the user keeps theirs, and says where on the console.
+TEST_F(SnapshotTest, InstalledByItsUserItSavesIntoThePicturesFolder) {
+  fs::create_directories(homeFolder() + "/.config");
+  std::ofstream(homeFolder() + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  Launch installed;
+  installed.installedByUser = true;
+  ASSERT_NO_FATAL_FAILURE(launch(installed));
+  ASSERT_GT(drawStroke().width, 0);
+  keys({"Return"});
+  ASSERT_TRUE(waitForStatus("> IMAGE SAVED"));
+  const std::vector<SavedName> names = savedPictures(homeFolder() + "/Bilder/midicanvas");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(readPng(names[0].path).picture.verticalRun(kBlack, 500, kStrokeY), 3);
+  const std::string take = names[0].path.substr(0, names[0].path.size() - 4) + ".mid";
+  EXPECT_TRUE(fs::exists(take));
+  EXPECT_TRUE(waitForOutputLine("[notice ] saved \"" + names[0].path + "\" and \"" + take + "\""));
+  EXPECT_FALSE(fs::exists(homeFolder() + "/.local/bin/data")) << "nothing beside the installed executable";
 }
 
 TEST_F(SnapshotTest, SavesInTheSameSecondGetNumberedNamesAndReplaceNothing) {

@@ -50,6 +50,7 @@ TEST_P(MidiServerRestartTest, TheNextCountLooksForTheServerAgain) {
   server.kill();
   receiver.reset();
   ASSERT_TRUE(kitHasLetGo(out));
+  EXPECT_FALSE(out.isOpen()) << "its port went with the server";
   // The note's server is gone: its note-off is told once, not per message.
   out.sendNoteOff(1, 60, 100);
   out.sendNoteOff(1, 60, 100);
@@ -65,6 +66,7 @@ TEST_P(MidiServerRestartTest, TheNextCountLooksForTheServerAgain) {
     EXPECT_EQ(out.getNumOutPorts(), 2);
     EXPECT_EQ(out.getOutPortName(0), again.portName(0));
     ASSERT_TRUE(out.openPort(0));
+    EXPECT_TRUE(out.isOpen());
     out.sendNoteOn(1, 62, 100);
     out.sendNoteOff(1, 62, 100);
     ASSERT_TRUE(again.waitForEvents(2, 5s));

@@ -1,0 +1,4 @@
+#include "ofSaveFolder.h"
+#include "ofUtils.h"
+
+std::string ofGetSaveFolder() { return ofToDataPath(""); }
