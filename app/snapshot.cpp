@@ -45,16 +45,25 @@ void ofApp::saveSnapshot() {
 }
 
 void ofApp::reportFinishedSnapshots() {
+  std::optional<std::string> failure;
+  bool saved = false;
   for (ofSnapshotResult& result : snapshots.takeFinished()) {
     settleTake(result.ticket, result.saved);
     if (result.saved) {
       logSaved(result.paths);
-      showStatus("> IMAGE SAVED");
+      saved = true;
       continue;
     }
     // Nothing drawn or played is lost: the strokes go back under whatever was drawn since, and
     // the take before what was played since.
     canvas.drawPixelsBGRA(std::move(result.bgra));
-    showStatus("> IMAGE NOT SAVED : " + result.error);
+    failure = "> IMAGE NOT SAVED : " + result.error;
+  }
+  // Of saves that finish in the same frame, one that failed is told: a save beside it must not
+  // hide that its strokes came back.
+  if (failure) {
+    showStatus(*failure);
+  } else if (saved) {
+    showStatus("> IMAGE SAVED");
   }
 }

@@ -6,5 +6,6 @@
 
 enum class ofConsoleStream { output, error };
 
-// Writes all of `text`, waiting as long as the console takes; gives up on an error.
+// Writes all of `text`, waiting as long as the console takes; gives up on an error. A console
+// found gone (nobody reads the pipe any more; SIGPIPE is ignored) is not written to again.
 void ofWriteToConsole(ofConsoleStream stream, const std::string& text);

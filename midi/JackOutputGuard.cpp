@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <thread>
 
 #include "JackServerWatch.h"
@@ -13,12 +14,15 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kServerStopped = "the JACK server has stopped";
 const char* const kServerStalled = "the JACK server has stalled";
-// JACK keeps each short event in 12 bytes of a port's MIDI buffer (its time, its size and the
-// bytes themselves) after a header: a buffer of 32,768 bytes, what jackd 1.9 (1.9.21 in Debian
-// 12) gives at every period, takes 2,727 three-byte events, then jack_midi_event_write fails
-// with ENOBUFS and jack_midi_event_reserve, which RtMidi's process callback calls, with null.
-constexpr std::size_t kBytesPerShortEvent = 12;
-constexpr std::size_t kMidiBufferHeaderEvents = 4;
+// What one cycle can carry from a port differs between the JACK servers a performer runs, and
+// one share fits both: PipeWire's. jackd 1.9 (1.9.21 in Debian 12) keeps each short event in 12
+// bytes of a port's MIDI buffer, which is 32,768 bytes at every period, takes 2,727 three-byte
+// events and refuses the rest one by one (jack_midi_event_reserve, which RtMidi's process callback
+// calls, gives null). PipeWire's libjack (0.3.65) takes every write, then hands the port's events
+// to the graph as a sequence of controls in a buffer of the same size, 24 bytes an event after
+// a 16-byte header: 1,364 events; with one more, the whole cycle's sequence is lost.
+constexpr std::size_t kBytesPerShortEvent = 24;
+constexpr std::size_t kMidiBufferHeaderBytes = 16;
 // RtMidi 5.0.0's JACK ring buffer (JACK_RINGBUFFER_SIZE) holds 16,384 bytes, a message taking
 // seven (its size as an int, then its bytes).
 constexpr std::size_t kRingBufferMessages = 16384 / 7;
@@ -36,6 +40,8 @@ constexpr auto kPollInterval = std::chrono::microseconds(250);
 // How long RtMidi's process callback may still be at work after the port closed, at most, on a
 // busy machine without realtime scheduling.
 constexpr auto kReleaseTime = std::chrono::milliseconds(100);
+// A client's first cycle comes within a period (21 ms at JACK's default); this is ten of them.
+constexpr auto kFirstCycleWait = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -55,12 +61,18 @@ bool JackOutputGuard::systemStopped() const { return watch_->serverStopped(); }
 std::string JackOutputGuard::stopReason() const { return kServerStopped; }
 
 std::string JackOutputGuard::warning() const {
-  if (watch_->serverIsRealtime()) return "";
   // Without realtime scheduling a busy machine makes clients late: a synchronous server then
   // delays its cycles, an asynchronous one drops what a late sender wrote for that cycle and
-  // hands a late receiver a cycle's messages twice or not at all.
-  return "the JACK server does not run in realtime mode: on a busy machine MIDI messages may arrive late or "
-         "be lost (start jackd with --realtime)";
+  // hands a late receiver a cycle's messages twice or not at all. How our own process callback
+  // runs says how RtMidi's, in the same process and on the same server, runs.
+  const std::optional<bool> realtime = watch_->processThreadIsRealtime(kFirstCycleWait);
+  if (!realtime || *realtime) return "";
+  const char* const risk = ": on a busy machine MIDI messages may arrive late or be lost";
+  if (JackServerWatch::isPipeWire()) {
+    return std::string("PipeWire does not run its JACK clients in realtime mode") + risk +
+           " (let PipeWire use realtime scheduling: RealtimeKit, or a realtime priority limit for its user)";
+  }
+  return std::string("the JACK server does not run in realtime mode") + risk + " (start jackd with --realtime)";
 }
 
 bool JackOutputGuard::beforeOpen(std::string& error) {
@@ -98,9 +110,9 @@ JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
 }
 
 int JackOutputGuard::messagesPerCycle() const {
-  const std::size_t events = watch_->midiBufferBytes() / kBytesPerShortEvent;
-  const std::size_t fits = std::min(events > kMidiBufferHeaderEvents ? events - kMidiBufferHeaderEvents : 0,
-                                    kRingBufferMessages);
+  const std::size_t bytes = watch_->midiBufferBytes();
+  const std::size_t events = bytes > kMidiBufferHeaderBytes ? (bytes - kMidiBufferHeaderBytes) / kBytesPerShortEvent : 0;
+  const std::size_t fits = std::min(events, kRingBufferMessages);
   // Messages written between two cycles of our watch client can reach one period's buffer
   // together with the previous batch, so each batch is half of what fits.
   return std::max(1, static_cast<int>(fits / 2));

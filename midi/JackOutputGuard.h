@@ -4,8 +4,9 @@
 // (in RtMidi 5.0.0, Debian 12's librtmidi6; a later version may have mended some of them)
 // - Its process callback (jackProcessOut) hands everything written since its last cycle to JACK
 //   in one period's MIDI buffer and drops each event jack_midi_event_reserve refuses there, and
-//   its sendMessage spins once its ring buffer is full (both from thestk/rtmidi#203). We write
-//   at most a batch a cycle, sized from the buffer the server gives a port now.
+//   its sendMessage spins once its ring buffer is full (both from thestk/rtmidi#203); PipeWire's
+//   libjack takes every event and then loses a cycle that holds too many. We write at most a
+//   batch a cycle, sized from the buffer the server gives a port now.
 // - MidiOutJack::openPort returns once jack_connect has made the connection, but the server
 //   takes the connection into its graph only at a later cycle; what the port carries before
 //   then reaches nobody.
@@ -39,7 +40,7 @@ public:
 
   bool systemStopped() const override;
   std::string stopReason() const override;
-  // Set when the server does not run in realtime mode.
+  // Set when the process threads of our JACK clients run without realtime scheduling.
   std::string warning() const override;
   bool beforeOpen(std::string& error) override;
   void afterOpen() override;

@@ -1,12 +1,18 @@
 #include "JackServerWatch.h"
 
 #include <jack/jack.h>
+#include <sched.h>
+
+#include <cstring>
+#include <thread>
 
 #include "ofLog.h"
 
 namespace {
 
 void logJackMessage(const char* text) { ofLogVerbose("ofxMidiOut") << "jack: " << text; }
+
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -19,9 +25,11 @@ std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& cli
   if (client == nullptr) return nullptr;
   std::unique_ptr<JackServerWatch> watch(new JackServerWatch(client, std::move(onStopped)));
   watch->midiBufferBytes_.store(jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE));
+  // Each library calls one of the two: jackd's libjack (1.9.21) only the second once it is
+  // set, PipeWire's (0.3.65) only the first.
+  jack_on_shutdown(client, [](void* self) { onShutdown("the server went away", self); }, watch.get());
   jack_on_info_shutdown(
-      client, [](jack_status_t code, const char* reason, void* self) { onShutdown(code, reason, self); },
-      watch.get());
+      client, [](jack_status_t, const char* reason, void* self) { onShutdown(reason, self); }, watch.get());
   jack_set_process_callback(
       client, [](jack_nframes_t frames, void* self) { return onProcess(frames, self); }, watch.get());
   // Called once on activation, and again whenever the period changes.
@@ -38,10 +46,27 @@ JackServerWatch::JackServerWatch(jack_client_t* client, std::function<void()> on
 
 JackServerWatch::~JackServerWatch() { jack_client_close(client_); }
 
-bool JackServerWatch::serverIsRealtime() const { return jack_is_realtime(client_) != 0; }
+std::optional<bool> JackServerWatch::processThreadIsRealtime(std::chrono::milliseconds wait) const {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  int policy;
+  while ((policy = processPolicy_.load(std::memory_order_acquire)) < 0) {
+    if (serverStopped() || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+bool JackServerWatch::isPipeWire() {
+  const char* version = jack_get_version_string();
+  return version != nullptr && std::strstr(version, "PipeWire") != nullptr;
+}
 
 int JackServerWatch::onProcess(unsigned int, void* self) {
-  static_cast<JackServerWatch*>(self)->cycles_.fetch_add(1, std::memory_order_acq_rel);
+  auto* watch = static_cast<JackServerWatch*>(self);
+  // The thread's own policy, from the kernel: a server may change it from outside (PipeWire
+  // through RealtimeKit), which the C library's cached copy would not show.
+  watch->processPolicy_.store(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, std::memory_order_release);
+  watch->cycles_.fetch_add(1, std::memory_order_acq_rel);
   return 0;
 }
 
@@ -59,9 +84,9 @@ int JackServerWatch::onLateCycle(void* self) {
   return 0;
 }
 
-void JackServerWatch::onShutdown(int, const char* reason, void* self) {
+void JackServerWatch::onShutdown(const char* reason, void* self) {
   auto* watch = static_cast<JackServerWatch*>(self);
-  watch->stopped_.store(true, std::memory_order_release);
+  if (watch->stopped_.exchange(true, std::memory_order_acq_rel)) return;
   ofLogVerbose("ofxMidiOut") << "jack: server stopped: " << reason;
   if (watch->onStopped_) watch->onStopped_();
 }

@@ -5,13 +5,16 @@
 // its sendMessage then fills a ring buffer that nobody drains any more and spins for ever, and
 // its port list keeps showing the dead server's ports. It also counts
 // the server's process cycles, which tells a sender when JACK has taken the messages written
-// so far, notes the cycle of the last one the server reported late, and follows the size of a
-// period's MIDI buffer, which bounds what one cycle carries.
+// so far, notes the cycle of the last one the server reported late, follows the size of a
+// period's MIDI buffer, which bounds what one cycle carries, and sees how the process thread of
+// a client in this process is scheduled.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _jack_client jack_client_t;
@@ -33,12 +36,17 @@ public:
   std::uint64_t lastLateCycle() const { return lastLateCycle_.load(std::memory_order_acquire); }
   // The bytes of one port's MIDI buffer at the period the server runs now.
   std::size_t midiBufferBytes() const { return midiBufferBytes_.load(std::memory_order_acquire); }
-  // Whether the server runs its process cycles with realtime scheduling.
-  bool serverIsRealtime() const;
+  // Whether this client's process callback runs with realtime scheduling (SCHED_FIFO or
+  // SCHED_RR), as RtMidi's does beside it. Waits for the first cycle at most `wait`; unknown
+  // (nullopt) when none came. Not jack_is_realtime(): PipeWire's libjack (0.3.65) answers 1
+  // however its threads run.
+  std::optional<bool> processThreadIsRealtime(std::chrono::milliseconds wait) const;
+  // Whether the library that serves JACK clients in this process is PipeWire's.
+  static bool isPipeWire();
 
 private:
   JackServerWatch(jack_client_t* client, std::function<void()> onStopped);
-  static void onShutdown(int code, const char* reason, void* self);
+  static void onShutdown(const char* reason, void* self);
   static int onProcess(unsigned int frames, void* self);
   static int onBufferSize(unsigned int frames, void* self);
   static int onLateCycle(void* self);
@@ -49,4 +57,6 @@ private:
   std::atomic<std::uint64_t> cycles_{0};
   std::atomic<std::uint64_t> lastLateCycle_{0};
   std::atomic<std::size_t> midiBufferBytes_{0};
+  // The process thread's scheduling policy at the last cycle, -1 before the first.
+  std::atomic<int> processPolicy_{-1};
 };

@@ -83,6 +83,17 @@ bool MidiSendQueue::ask(Command query, std::optional<Command> message) {
   return false;
 }
 
+void MidiSendQueue::endNotesBy(Clock::time_point deadline) {
+  auto answer = std::make_shared<Answer>();
+  Command command(Kind::EndNotes, 0, answer);
+  command.deadline = deadline;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (finished_) return;
+  queries_.push_front(std::move(command));
+  work_.notify_one();
+  answered_.wait_until(lock, deadline, [&] { return answer->done || finished_; });
+}
+
 bool MidiSendQueue::stop(Clock::duration timeout, std::size_t& undelivered) {
   std::unique_lock<std::mutex> lock(mutex_);
   messages_.push_back(Command(Kind::Stop));

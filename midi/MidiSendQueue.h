@@ -42,6 +42,8 @@ public:
     Count,
     Name,
     CheckOpen,
+    // The program ends at once: the sounding notes end now and the port closes.
+    EndNotes,
   };
 
   struct Answer {
@@ -60,6 +62,7 @@ public:
     MidiBytes bytes{};
     unsigned int index;
     std::uint64_t openNumber = 0;  // an open's number, counted from 1
+    Clock::time_point deadline{};  // by when EndNotes must be over
     // A query's answer; an open shares it with its check, which decides whether it goes ahead.
     std::shared_ptr<Answer> answer;
   };
@@ -72,6 +75,9 @@ public:
   // answer a bounded time. False when the sender did not answer in time; a query is then skipped
   // if it has not started yet, while an open still happens and logs its own failure.
   bool ask(Command query, std::optional<Command> message = std::nullopt);
+  // Asks the sender thread, ahead of every message, to end the notes it sounds and close the
+  // port, and waits for it until `deadline` at most. Returns at once when the thread has ended.
+  void endNotesBy(Clock::time_point deadline);
   // Queues the stop and waits for the sender thread to finish() at most `timeout`. False when it
   // did not; `undelivered` then says how many messages were still waiting.
   bool stop(Clock::duration timeout, std::size_t& undelivered);

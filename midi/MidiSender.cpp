@@ -10,6 +10,7 @@
 #include "MidiBackend.h"
 #include "MidiCoalescing.h"
 #include "MidiSendQueue.h"
+#include "ofEndAtOnce.h"
 #include "ofLog.h"
 #include "ofThreadPriority.h"
 
@@ -37,6 +38,8 @@ constexpr auto kPortChangeHoldUp = std::chrono::seconds(1);
 const char* const kNotReading = "the receiver is not reading, dropping what waits for it before the port change";
 constexpr unsigned char kNoteOff = 0x80;
 constexpr unsigned char kNoteOn = 0x90;
+// A note-off that carries no release velocity of its own.
+constexpr unsigned char kPlainRelease = 0x40;
 
 bool isNoteOff(const MidiBytes& m) { return midiKind(m) == kNoteOff || (midiKind(m) == kNoteOn && m[2] == 0); }
 bool isNoteOn(const MidiBytes& m) { return midiKind(m) == kNoteOn && m[2] != 0; }
@@ -101,7 +104,7 @@ public:
       // stopped), look again whenever ports are asked for, so a server started later is found.
       if (!backend_->hasOutput() && isQuery(command.kind)) lookForMidiSystem();
       execute(command);
-      if (isQuery(command.kind)) answer(command);
+      if (isQuery(command.kind) || command.kind == Kind::EndNotes) answer(command);
     }
     // The same guarded close as a port change, so the last note-off is read before the port goes.
     endOwedNotes();
@@ -209,6 +212,9 @@ private:
       case Kind::Name:
         command.answer->text = backend_->portName(command.index);
         break;
+      case Kind::EndNotes:
+        endSoundingNotes(command.deadline);
+        break;
       case Kind::Stop:
         break;
     }
@@ -287,6 +293,26 @@ private:
     forgetNotes();
   }
 
+  // The program ends at once, wherever its own end has got to: every note the port sounds ends
+  // now, and the port closes once the receivers have read the note-offs, so that nothing sent
+  // after this goes out. As far as the output takes them by the deadline.
+  void endSoundingNotes(Clock::time_point deadline) {
+    if (backend_->portIsOpen() && lostPortReason_.empty()) {
+      for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+          if (!sounding_[channel].test(note)) continue;
+          const MidiBytes off{static_cast<unsigned char>(kNoteOff | channel), static_cast<unsigned char>(note),
+                              kPlainRelease};
+          const auto same = [&](const MidiBytes& owed) { return endsSameNote(owed, off); };
+          if (std::none_of(owedOffs_.begin(), owedOffs_.end(), same)) owedOffs_.push_back(off);
+        }
+      }
+      while (waitsForOutput(sendOwedOffs()) && Clock::now() < deadline) std::this_thread::sleep_for(kRetryInterval);
+    }
+    forgetNotes();
+    backend_->close();
+  }
+
   // The open port reaches no one any more (its receiver left, or reads nothing while a port
   // change waits): what it was sounding is forgotten, and every later message until the next
   // open or close is dropped without another line.
@@ -323,9 +349,12 @@ private:
 
 MidiSender::MidiSender(const std::string& clientName)
     : state_(std::make_shared<State>()),
-      thread_([state = state_, clientName] { Worker(state, clientName).run(); }) {}
+      thread_([state = state_, clientName] { Worker(state, clientName).run(); }),
+      endAtOnceStep_(ofAddEndAtOnceStep(
+          [state = state_](Clock::time_point deadline) { state->queue.endNotesBy(deadline); })) {}
 
 MidiSender::~MidiSender() {
+  ofRemoveEndAtOnceStep(endAtOnceStep_);
   std::size_t undelivered = 0;
   if (state_->queue.stop(kDrainTimeout, undelivered)) {
     // It has finished its work; joining lets it end before the program does.

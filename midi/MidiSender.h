@@ -16,6 +16,8 @@
 // cannot take yet (a receiver that has stopped reading) waits as long as it takes, unless a port
 // change or the end waits behind it: after a second the port left gives way, with one line, and
 // what waited for it is dropped (a receiver that reads nothing hears nothing more anyway).
+// A program that ends at once (ofEndAtOnce.h) has the sender end those notes then, ahead of
+// whatever still waits, and close the port.
 //
 // Port queries, and the check that answers an open, go ahead of every message
 // still queued: a backlog never makes them late. They wait for their answer a bounded time and
@@ -74,5 +76,6 @@ public:
 private:
   std::shared_ptr<State> state_;  // shared with the thread, which may outlive this object
   std::thread thread_;
+  int endAtOnceStep_;
   std::uint64_t opens_ = 0;
 };

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds, and runs every test: the normal build, its MIDI and
-# end-to-end tests once more on a second kind of JACK server, a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the ALSA sequencer stage (scripts/alsa-guest/run.sh: the program
-# against a real kernel sequencer in a QEMU guest), then the Windows stage
-# (scripts/windows/stage.sh: the cross-built midicanvas.exe, its tests and its play under Wine),
-# then the packages' stage (scripts/test-packages.sh: the Debian package built, linted,
-# installed and started, the command line, the Windows zip's contents). The Linux tests start
-# the X and JACK servers they need themselves, so they give the same results on any machine and
-# any DISPLAY.
+# end-to-end tests once more on a second kind of JACK server and on PipeWire's JACK
+# (scripts/test-pipewire.sh), a build with AddressSanitizer and UndefinedBehaviorSanitizer, the
+# ALSA sequencer stage (scripts/alsa-guest/run.sh: the program against a real kernel sequencer
+# in a QEMU guest), then the Windows stage (scripts/windows/stage.sh: the cross-built
+# midicanvas.exe, its tests and its play under Wine), then the packages' stage
+# (scripts/test-packages.sh: the Debian package built, linted, installed and started, the
+# command line, the Windows zip's contents). The Linux tests start the X and JACK servers they
+# need themselves, so they give the same results on any machine and any DISPLAY.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -55,6 +55,7 @@ MIDICANVAS_JACK_KIND="$first_kind" run_suite 30 "tests ($first_kind JACK servers
 # (tests/CMakeLists.txt); any other failure fails the suite.
 MIDICANVAS_JACK_KIND="$second_kind" run_suite 20 "MIDI and end-to-end tests again ($second_kind JACK servers)" \
   --test-dir "$ROOT/build" -L 'jack|e2e'
+"$ROOT/scripts/test-pipewire.sh" || status=1
 MIDICANVAS_JACK_KIND="$first_kind" run_suite 40 "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
   --test-dir "$ROOT/build-asan"
 "$ROOT/scripts/alsa-guest/run.sh" "$ROOT/build" || status=1

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "ofDisplayLoss.h"
+
 namespace {
 
 bool hasExtension(Display* display, int screen, const char* name) {
@@ -125,5 +127,8 @@ std::unique_ptr<ofRenderContext> ofRenderContext::create(GLFWwindow* glfwWindow,
   auto made = std::make_unique<GlxContext>(display, window, context);
   made->enableVerticalSync();
   made->findCopySubBuffer();
+  // From here on an error means the window has gone (xkill, another client destroyed it).
+  XSync(display, False);
+  ofTakeErrorsAsDisplayLoss(display);
   return made;
 }

@@ -81,6 +81,8 @@ std::string ofRenderThread::start(ContextMaker makeContext, std::function<void()
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = false;
     running_ = true;
+    ended_ = false;
+    givenUp_ = false;
   }
   thread_ = std::thread([this, makeContext = std::move(makeContext), frameShown = std::move(frameShown),
                          started = std::move(started)]() mutable {
@@ -129,6 +131,11 @@ std::string ofRenderThread::start(ContextMaker makeContext, std::function<void()
     }
     replayer.release();
     context.reset();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    idle_.notify_all();
   });
   const std::string error = verdict.get();
   if (!error.empty()) {
@@ -163,15 +170,30 @@ void ofRenderThread::waitIdle() {
 }
 
 void ofRenderThread::stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!running_) return;
-    stopping_ = true;
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!thread_.joinable()) return;
+  stopping_ = true;
   work_.notify_one();
-  if (thread_.joinable()) thread_.join();
-  std::lock_guard<std::mutex> lock(mutex_);
+  // Releasing the context talks to the display, which may be found lost only now.
+  idle_.wait(lock, [this] { return ended_ || givenUp_; });
+  const bool ended = ended_;
   running_ = false;
   frameInFlight_.store(false, std::memory_order_release);
+  idle_.notify_all();
+  lock.unlock();
+  if (ended) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+void ofRenderThread::giveUp() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    givenUp_ = true;
+    running_ = false;
+    frameInFlight_.store(false, std::memory_order_release);
+  }
   idle_.notify_all();
 }

@@ -61,8 +61,11 @@ public:
     return {wholePresents_.load(std::memory_order_relaxed), regionPresents_.load(std::memory_order_relaxed)};
   }
   // Replays what is still queued, deletes the GL objects, releases the context and ends the
-  // thread. Safe to call more than once.
+  // thread; a thread that has given itself up is left behind instead. Safe to call more than once.
   void stop();
+  // Called on the render thread, which has lost its display and stays where it is for good:
+  // nothing waits for it from now on, and nothing is given to it.
+  void giveUp();
 
 private:
   struct Batch {
@@ -80,6 +83,8 @@ private:
   bool replaying_ = false;
   bool stopping_ = false;
   bool running_ = false;
+  bool ended_ = false;     // the thread has returned
+  bool givenUp_ = false;   // the thread will never return
   std::atomic<bool> frameInFlight_{false};
   std::atomic<int> refreshRate_{0};
   std::atomic<bool> presentAgain_{false};

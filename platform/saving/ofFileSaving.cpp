@@ -2,6 +2,7 @@
 
 #include "ofFileSystem.h"
 #include "ofLog.h"
+#include "ofTemporaryFiles.h"
 
 namespace {
 
@@ -83,7 +84,14 @@ ofFileSaveResult ofSaveFilesNoReplace(const std::string& folder, const std::stri
     }
     bool partly = false;
     std::vector<std::string> placed;
-    const ofPlaceOutcome outcome = placeAll(temporaries, files, folder, stem, number, placed, partly, result.error);
+    ofPlaceOutcome outcome = ofPlaceOutcome::Failed;
+    const auto place = [&] {
+      outcome = placeAll(temporaries, files, folder, stem, number, placed, partly, result.error);
+    };
+    if (!ofPlaceTemporaries(place)) {
+      // The program is ending at once, and has removed the temporary files.
+      result.error = "Operation canceled";
+    }
     if (outcome == ofPlaceOutcome::Placed) {
       // The caller tells the performer the picture is saved and clears the canvas: the names
       // must be on the disk by then, not only the bytes.

@@ -14,7 +14,9 @@ constexpr const char* kPrefix = ".saving-";
 constexpr const char* kSuffix = ".tmp";
 
 struct Registry {
-  std::mutex mutex;
+  // Recursive: a placement that takes its names back removes them through ofRemoveFile, which
+  // forgets them here.
+  std::recursive_mutex mutex;
   std::set<std::string> inFlight;
   bool closed = false;
 };
@@ -57,15 +59,23 @@ std::optional<unsigned long> ofTemporaryFileOwner(const std::string& name) {
 
 bool ofTrackNewTemporary(const std::string& path, const std::function<bool()>& create) {
   Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
   if (r.closed || !create()) return false;
   r.inFlight.insert(path);
   return true;
 }
 
+bool ofPlaceTemporaries(const std::function<void()>& place) {
+  Registry& r = registry();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  if (r.closed) return false;
+  place();
+  return true;
+}
+
 void ofForgetTemporary(const std::string& path) {
   Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
   r.inFlight.erase(path);
 }
 
@@ -73,7 +83,7 @@ int ofRemoveTemporariesInFlight() {
   std::set<std::string> paths;
   {
     Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
     r.closed = true;
     paths.swap(r.inFlight);
   }

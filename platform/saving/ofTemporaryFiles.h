@@ -21,6 +21,11 @@ std::optional<unsigned long> ofTemporaryFileOwner(const std::string& name);
 bool ofTrackNewTemporary(const std::string& path, const std::function<bool()>& create);
 // The file is gone or has its final name: nothing to remove for it any more.
 void ofForgetTemporary(const std::string& path);
+// Runs `place`, which gives a set of temporary files their final names, under the same lock, so
+// that a program ending at once finds either none of a set's names given or all of them: never a
+// picture without its take. Once ofRemoveTemporariesInFlight has run, `place` is not called and
+// the result is false.
+bool ofPlaceTemporaries(const std::function<void()>& place);
 
 // For the path that ends the program at once: removes every temporary file in flight and lets
 // no save make another. Returns how many it removed.

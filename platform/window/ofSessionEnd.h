@@ -7,9 +7,12 @@
 // MIDI port closes, and the program exits with status 0.
 //
 // No code runs in signal context: the signals are blocked in every thread and taken by one
-// watcher thread, which only sets a flag and wakes the loop. A second signal while the program
+// watcher thread, which only sets a flag and wakes the loop. A second request while the program
 // ends, or the end of the time the system gives (Windows' close, logoff and shutdown), ends it
-// at once, removing the temporary files of saves still in flight first.
+// at once: the sounding notes end (ofEndAtOnce.h, a fifth of a second at most) and the temporary
+// files of saves still in flight are removed first. The same signal again within half a second
+// is the same request delivered twice (GNU timeout, a closing terminal), not a second one.
+// SIGPIPE is ignored: a console that has gone stops being written to.
 
 // Called by the entry point first of all, before any thread starts: threads made later keep
 // the signals blocked, so only the watcher receives them.

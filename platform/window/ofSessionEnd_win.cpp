@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ofEndAtOnce.h"
 #include "ofLog.h"
 #include "ofSessionEnd.h"
 #include "ofTemporaryFiles.h"
@@ -19,6 +20,8 @@ namespace {
 // The system ends the process about 5 s after a close event (logoff and shutdown give as much
 // or more); what is not done by then is given up in time to remove the temporary files.
 constexpr auto kEndingBound = std::chrono::milliseconds(4000);
+// Enough for the note-offs to reach the receivers; well inside the second left after the bound.
+constexpr auto kNoteOffBound = std::chrono::milliseconds(200);
 
 // Never destroyed: an event may come while the program's statics go away.
 struct Session {
@@ -75,6 +78,7 @@ LRESULT CALLBACK onWindowMessage(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 void giveUp(const char* why, DWORD event) {
+  ofRunEndAtOnceSteps(kNoteOffBound);
   const int removed = ofRemoveTemporariesInFlight();
   ofLogError("ofSessionEnd") << eventName(event) << why << ": ending at once"
                              << (removed > 0 ? ", the saves in flight are lost" : "");

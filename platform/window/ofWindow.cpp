@@ -153,6 +153,13 @@ void endInPlace(bool drawing) {
 // The display is gone, and with it the render thread: the app ends without its last drawing.
 void endWithoutDisplay() { endInPlace(false); }
 
+// On the render thread, which stays where it found its display lost: the loop stops waiting
+// for it, and is woken to end without it.
+void renderThreadLost() {
+  state.renderer.giveUp();
+  glfwPostEmptyEvent();
+}
+
 // The session ends (Windows' logoff or shutdown) with the loop in its wait.
 void endWithSession() {
   endInPlace(true);
@@ -168,7 +175,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   glfwSetErrorCallback([](int, const char* description) { lastGlfwError = description; });
   if (!glfwInit()) fail("cannot open the display: " + lastGlfwError);
   state.input = ofInputNormaliser{ofCharactersMayComeLate()};
-  ofOnDisplayLoss(endWithoutDisplay);
+  ofOnDisplayLoss(endWithoutDisplay, renderThreadLost);
 
   state.mode = mode;
   if (mode == OF_FULLSCREEN) {
@@ -224,13 +231,15 @@ void ofRunApp(std::unique_ptr<ofBaseApp> app) {
   // A signal or console event ends the loop as Escape does.
   ofSetSessionEndWaker([] { glfwPostEmptyEvent(); });
   app->setup();
-  while (!glfwWindowShouldClose(state.window) && !ofSessionEndRequested()) {
+  while (!glfwWindowShouldClose(state.window) && !ofSessionEndRequested() && !ofDisplayLost()) {
     // The next frame is recorded only once the last one is on the screen, so the renderer is
     // never more than a frame behind and the status line counts frames actually shown.
     if (!state.renderer.frameInFlight()) ofRunFrame(*app);
     waitForInput();
   }
   ofSetSessionEndWaker(nullptr);
+  // The render thread lost its display (its window destroyed under it) while this one's stays.
+  if (ofDisplayLost()) ofEndOnLostDisplay();
   app->exit();
   // Read-backs still on their way deliver into the app: they must arrive before it goes.
   ofFinishDrawing();
@@ -247,6 +256,8 @@ void ofCloseWindow() {
   ofFinishDrawing();
   ofAttachRenderThread(nullptr);
   state.renderer.stop();
+  // Lost on the way out, as the render thread let its context go: the window can't be closed.
+  if (ofDisplayLost()) ofEndOnLostDisplay();
   glfwDestroyWindow(state.window);
   state.window = nullptr;
   glfwTerminate();

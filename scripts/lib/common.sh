@@ -13,6 +13,9 @@ RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
 # The ALSA sequencer stage (scripts/alsa-guest/run.sh): a QEMU guest that boots Debian's own
 # kernel with the sequencer's modules, and the receivers and tools it runs there.
 ALSA_GUEST_PACKAGES="qemu-system-x86 kmod python3 alsa-utils xvfb x11-utils xdotool"
+# PipeWire's JACK with its session manager, on a session bus of its own: the MIDI tests run
+# again on it (scripts/test-pipewire.sh).
+PIPEWIRE_PACKAGES="pipewire pipewire-bin pipewire-jack wireplumber dbus-daemon"
 # The end-to-end tests under the compositors of the desktops people run, with their Xwayland:
 # XTest for the input, xhost to let the test in, a session bus for mutter.
 COMPOSITOR_PACKAGES="libxtst-dev x11-xserver-utils dbus-daemon mutter xwayland weston sway"

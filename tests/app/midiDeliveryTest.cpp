@@ -2,12 +2,13 @@
 // note sounds, everything queued at the end, and the MIDI system itself missing, dying,
 // restarting or hanging.
 #include <chrono>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "CapturedLog.h"
 #include "JackServer.h"
+#include "ScopedEnvironment.h"
 #include "appFixture.h"
 #include "gestureCases.h"
 
@@ -133,8 +134,8 @@ TEST_F(OwnServer, F2WhileTheServerHangsKeepsThePortAndSaysSo) {
 // its index as it was.
 TEST_F(DeliveryTest, NoPortsAtAll) {
   endApp();
-  const std::string server = std::getenv("JACK_DEFAULT_SERVER");
-  setenv("JACK_DEFAULT_SERVER", "midicanvas-no-such-server", 1);
+  std::optional<ScopedEnvironment> noServer;
+  noServer.emplace(JackServer::noServerEnvironment());
   testing::internal::CaptureStderr();
   app = makeApp();
   const std::string log = capturedStderr();
@@ -147,7 +148,7 @@ TEST_F(DeliveryTest, NoPortsAtAll) {
   app->mousePressed(10, 10, 0);
   app->mouseReleased(10, 10, 0);
   endApp();
-  setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+  noServer.reset();
   EXPECT_EQ(takeMidi(1, 200).size(), 0u);
 }
 

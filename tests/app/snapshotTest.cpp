@@ -155,6 +155,20 @@ TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
   fs::remove(folder.substr(0, folder.size() - 1));
 }
 
+// Two saves finish in the same frame, the first failed: the status line says so, and does not
+// hide it behind the second's "> IMAGE SAVED".
+TEST_F(Snapshot, AFailedSaveIsToldWhenAnotherFinishesInTheSameFrame) {
+  const std::string blocked = folder.substr(0, folder.size() - 1) + "-blocked";
+  writeFile(blocked, "in the way");
+  drawStrokes();
+  ASSERT_TRUE(app->snapshots.save(app->canvas, blocked + "/", kPictureName, 0));
+  app->keyPressed(OF_KEY_RETURN);
+  ASSERT_TRUE(statusOnceSaved("> IMAGE NOT SAVED : ")) << app->statusText;
+  EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : Not a directory");
+  EXPECT_EQ(pictures(folder).size(), 1u);
+  fs::remove(blocked);
+}
+
 TEST_F(Snapshot, AReturnPastTheBoundOfSavesInFlightKeepsTheCanvasAndTheTake) {
   // A save in flight that fills the bound on its own, held by the test: its pixels never come
   // until the test brings them.

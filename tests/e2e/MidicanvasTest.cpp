@@ -1,6 +1,9 @@
 #include "MidicanvasTest.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "XClient.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +55,7 @@ void MidicanvasTest::SetUp() {
 void MidicanvasTest::TearDown() {
   endProgram();
   program_.reset();
+  closeConsole();
   if (HasFailure() && receiver_) std::fputs(receiver_->lateCyclesNote().c_str(), stdout);
   receiver_.reset();
   jack_.reset();
@@ -86,8 +92,9 @@ void MidicanvasTest::launch(const Launch& launch) {
   if (launch.midiServer) startMidiServer();
   ChildOptions options;
   options.argv = {executableFolder() + "/midicanvas"};
+  // The display's own wins: a compositor's runtime folder holds its sockets.
   options.setVariables = display_->environment();
-  options.setVariables["JACK_DEFAULT_SERVER"] = serverName_;
+  options.setVariables.merge(JackServer::clientEnvironment(serverName_));
   options.unsetVariables = {"WAYLAND_DISPLAY", "XMODIFIERS"};
   if (launch.installedByUser) {
     const std::string installed = homeFolder() + "/.local/bin";
@@ -100,6 +107,14 @@ void MidicanvasTest::launch(const Launch& launch) {
   if (inputMethod_) options.setVariables.merge(inputMethod_->environment());
   options.workingFolder = scratch_;
   options.stdoutPath = scratch_ + "/stdout.txt";
+  if (launch.consoleIsAPipe) {
+    const std::string pipe = scratch_ + "/stdout.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Open for reading first, so that the program's open for writing does not wait.
+    consoleReader_ = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(consoleReader_, 0);
+    options.stdoutPath = pipe;
+  }
   options.stderrPath = scratch_ + "/stderr.txt";
   program_ = std::make_unique<ChildProcess>(options);
 
@@ -239,3 +254,20 @@ void MidicanvasTest::signalProgram(int signal) {
 int MidicanvasTest::programPid() const { return program_->pid(); }
 
 void MidicanvasTest::killDisplay() { display_->kill(); }
+
+void MidicanvasTest::endWindow(WindowEnd how) {
+  XClient client(displayName());
+  const Window window = client.windowOf(programPid());
+  ASSERT_NE(window, static_cast<Window>(None)) << "the program has no window to end";
+  if (how == WindowEnd::Destroyed) {
+    client.destroy(window);
+  } else {
+    client.killClientOf(window);
+  }
+}
+
+void MidicanvasTest::closeConsole() {
+  if (consoleReader_ < 0) return;
+  close(consoleReader_);
+  consoleReader_ = -1;
+}

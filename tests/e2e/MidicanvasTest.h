@@ -36,12 +36,18 @@ struct Launch {
   int height = 768;
   bool midiServer = true;  // false: no JACK server exists, until startMidiServer()
   bool inputMethod = false;  // IBus runs on the display and the program's environment names it
+  // Standard output is a pipe that the test reads nothing from until closeConsole() (as
+  // `midicanvas | head` after head has ended); standardOutput() is then empty.
+  bool consoleIsAPipe = false;
   // The program runs under this compositor's Xwayland, not on a bare X server.
   std::optional<CompositorKind> compositor = std::nullopt;
   // Installed as a user installs for themselves: run from ~/.local/bin, with HOME naming a home
   // of the test's own (homeFolder()) and no XDG_CONFIG_HOME.
   bool installedByUser = false;
 };
+
+// How the program's window goes from outside it (XClient::destroy, XClient::killClientOf).
+enum class WindowEnd { Destroyed, ClientKilled };
 
 class MidicanvasTest : public ::testing::Test {
 protected:
@@ -95,6 +101,10 @@ protected:
   void signalProgram(int signal);
   // Kills the X server under the program.
   void killDisplay();
+  // The program's window gone from outside it (another client destroys it; xkill).
+  void endWindow(WindowEnd how);
+  // Closes the reading end of the pipe of Launch::consoleIsAPipe.
+  void closeConsole();
 
   JackServer& jack() { return *jack_; }
   // After a launch without a MIDI server: starts the server the program was told to use, with
@@ -119,6 +129,7 @@ private:
   std::unique_ptr<JackServer> jack_;
   std::unique_ptr<JackReceiver> receiver_;
   std::unique_ptr<ChildProcess> program_;
+  int consoleReader_ = -1;
 };
 
 // True when every pixel outside `except` has the colour.

@@ -103,5 +103,8 @@ TEST_F(MidiServerTest, ServerKilledMidPerformanceTheProgramGoesOnAndEndsCleanly)
   keys({"Escape"});
   const ExitStatus status = waitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
-  EXPECT_LE(linesContaining(standardError(), "couldn't send message: "), 1) << standardError();
+  // The performer is told, whichever way the server's library reports its death.
+  EXPECT_EQ(linesContaining(standardError(), "[ error ] ofxMidiOut: couldn't send message: the JACK server has stopped\n"), 1)
+      << standardError();
+  EXPECT_EQ(linesContaining(standardError(), "couldn't send message: "), 1) << standardError();
 }

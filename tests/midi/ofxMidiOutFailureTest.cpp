@@ -1,10 +1,10 @@
 // What the performer meets when the MIDI system is missing, dies, or cannot keep up: one clear
 // line each time, and no call that hangs.
-#include <cstdlib>
 #include <thread>
 
 #include "CapturedLog.h"
 #include "MidiFixture.h"
+#include "ScopedEnvironment.h"
 
 namespace {
 
@@ -26,16 +26,7 @@ void expectAllKitErrors(const std::vector<std::string>& all) {
 
 class NoMidiSystemTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char* old = std::getenv("JACK_DEFAULT_SERVER");
-    if (old != nullptr) saved_ = old;
-    setenv("JACK_DEFAULT_SERVER", JackServer::uniqueName("mc-not-running").c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_.empty()) unsetenv("JACK_DEFAULT_SERVER");
-    else setenv("JACK_DEFAULT_SERVER", saved_.c_str(), 1);
-  }
-  std::string saved_;
+  ScopedEnvironment noServer_{JackServer::noServerEnvironment()};
 };
 
 }  // namespace
@@ -64,7 +55,8 @@ TEST_F(NoMidiSystemTest, AServerStartedLaterIsFoundAtTheNextOpen) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(out.openPort(0));
   capturedStderr();
-  JackServer server(std::getenv("JACK_DEFAULT_SERVER"));
+  JackServer server;
+  server.makeDefault();
   JackReceiver receiver(server.name());
   EXPECT_EQ(out.getNumOutPorts(), 2);
   ASSERT_TRUE(out.openPort(0));

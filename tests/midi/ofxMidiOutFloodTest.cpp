@@ -123,5 +123,29 @@ TEST_P(MidiFloodTest, ANoteReleasedDuringAStallEndsOnceTheServerRunsAgain) {
             "[ error ] ofxMidiOut: couldn't send message: the JACK server has stalled\n");
 }
 
+// Note messages replace none, so a burst of them goes out batch after batch, and two batches
+// can reach one cycle together. That cycle must still fit what the server takes: PipeWire's
+// libjack loses a cycle of more than 1,364 events whole, while every write reported success.
+TEST_P(MidiFloodTest, EveryNoteMessageOfABurstArrivesInOrder) {
+  constexpr int kNotes = 10000;  // note-ons and note-offs: 20,000 messages
+  std::vector<Bytes> sent;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < kNotes; ++i) {
+    const int pitch = i % 128;
+    const int velocity = 1 + i / 128 % 127;  // with the pitch, tells every note from its neighbours
+    out_->sendNoteOn(1, pitch, velocity);
+    out_->sendNoteOff(1, pitch, velocity);
+    sent.push_back({0x90, static_cast<unsigned char>(pitch), static_cast<unsigned char>(velocity)});
+    sent.push_back({0x80, static_cast<unsigned char>(pitch), static_cast<unsigned char>(velocity)});
+  }
+  receiver_->waitForEvents(sent.size(), 10s);
+  EXPECT_EQ(capturedStderr(), "");
+  const std::vector<ReceivedEvent> events = receiver_->events();
+  std::size_t matching = 0;
+  while (matching < std::min(events.size(), sent.size()) && events[matching].bytes == sent[matching]) ++matching;
+  ASSERT_EQ(events.size(), sent.size()) << "in order up to message " << matching;
+  EXPECT_EQ(matching, sent.size()) << "out of order or lost from message " << matching;
+}
+
 INSTANTIATE_TEST_SUITE_P(Period, MidiFloodTest, testing::Values(1024, 2048),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });

@@ -1,7 +1,9 @@
 // Messages keep their order, also across port closes and opens, and survive destruction.
 #include <optional>
+#include <thread>
 
 #include "MidiFixture.h"
+#include "ofEndAtOnce.h"
 
 namespace {
 
@@ -90,4 +92,24 @@ TEST_F(MidiOutTest, QueriesAndOpensGoAheadOfABacklog) {
   }
   EXPECT_EQ(events[kBacklog].port, 1);
   EXPECT_EQ(events[kBacklog].bytes, (Bytes{0x90, 60, 100}));
+}
+
+// The program ends at once, wherever its own end has got to: the notes the port sounds end on
+// their channels, and what is sent after that goes nowhere.
+TEST_F(MidiOutTest, AnEndAtOnceEndsTheSoundingNotesAndSendsNothingAfter) {
+  openReceiverPort(1);
+  out_->sendNoteOn(1, 60, 100);
+  out_->sendNoteOn(2, 64, 90);
+  out_->sendNoteOn(1, 67, 80);
+  out_->sendNoteOff(1, 67, 80);
+  ASSERT_TRUE(receiver_->waitForEvents(4, 2s));
+  ofRunEndAtOnceSteps(200ms);
+  out_->sendNoteOn(1, 72, 100);
+  ASSERT_TRUE(receiver_->waitForEvents(6, 2s));
+  // Long enough for a message sent after the end to arrive, were it sent.
+  std::this_thread::sleep_for(100ms);
+  std::vector<Bytes> received;
+  for (const ReceivedEvent& event : receiver_->events()) received.push_back(event.bytes);
+  EXPECT_EQ(received, (std::vector<Bytes>{{0x90, 60, 100}, {0x91, 64, 90}, {0x90, 67, 80}, {0x80, 67, 80},
+                                          {0x80, 60, 64}, {0x81, 64, 64}}));
 }

@@ -147,7 +147,8 @@ namespace {
 struct KindCase {
   const char* name;
   bool realtime;
-  const char* output;
+  const char* jackdOutput;
+  const char* pipewireOutput;
 };
 
 class MidiServerKindTest : public testing::TestWithParam<KindCase> {};
@@ -155,9 +156,14 @@ class MidiServerKindTest : public testing::TestWithParam<KindCase> {};
 }  // namespace
 
 // Without realtime scheduling JACK itself loses MIDI on a busy machine: the performer is told
-// once, however often ports are opened.
+// once, however often ports are opened. The warning follows how the clients' process threads
+// run, which PipeWire's libjack does not tell through jack_is_realtime.
 TEST_P(MidiServerKindTest, ANonRealtimeServerIsWarnedOfOnce) {
-  JackServer server(JackServer::uniqueName(), {true, GetParam().realtime});
+  JackServerKind kind = JackServerKind::fromEnvironment();
+  kind.synchronous = true;
+  kind.realtime = GetParam().realtime;
+  const bool pipewire = kind.server == JackServerKind::Server::PipeWire;
+  JackServer server(JackServer::uniqueName(), kind);
   server.makeDefault();
   JackReceiver receiver(server.name());
   testing::internal::CaptureStdout();
@@ -167,13 +173,16 @@ TEST_P(MidiServerKindTest, ANonRealtimeServerIsWarnedOfOnce) {
     EXPECT_TRUE(out.openPort(1));
     EXPECT_EQ(out.getNumOutPorts(), 2);
   }
-  EXPECT_EQ(capturedStdout(), GetParam().output);
+  EXPECT_EQ(capturedStdout(), pipewire ? GetParam().pipewireOutput : GetParam().jackdOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, MidiServerKindTest,
     testing::Values(KindCase{"NotRealtime", false,
                              "[warning] ofxMidiOut: the JACK server does not run in realtime mode: on a busy machine MIDI "
-                             "messages may arrive late or be lost (start jackd with --realtime)\n"},
-                    KindCase{"Realtime", true, ""}),
+                             "messages may arrive late or be lost (start jackd with --realtime)\n",
+                             "[warning] ofxMidiOut: PipeWire does not run its JACK clients in realtime mode: on a busy "
+                             "machine MIDI messages may arrive late or be lost (let PipeWire use realtime scheduling: "
+                             "RealtimeKit, or a realtime priority limit for its user)\n"},
+                    KindCase{"Realtime", true, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });

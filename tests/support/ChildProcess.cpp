@@ -61,6 +61,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
                               char* const* argv, char* const* envp) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(126);
+  // As a shell starts a program, with no signal ignored or blocked: a test runner that ignores
+  // SIGPIPE, or libjack in this process, which blocks it in the threads it is called on, would
+  // pass that on.
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (options.passedFd == 3) fcntl(3, F_SETFD, 0);
   else if (options.passedFd >= 0 && dup2(options.passedFd, 3) < 0) _exit(126);
   const int devNull = open("/dev/null", O_RDWR);

@@ -1,5 +1,7 @@
 #include "JackServer.h"
 
+#include "PipeWireServer.h"
+
 #include <jack/jack.h>
 
 #include <atomic>
@@ -45,18 +47,21 @@ void removeLeftovers(const std::string& name) {
 JackServerKind JackServerKind::fromEnvironment() {
   const char* value = std::getenv("MIDICANVAS_JACK_KIND");
   const std::string name = value == nullptr ? JackServerKind{}.name() : value;
-  for (bool synchronous : {true, false}) {
-    for (bool realtime : {false, true}) {
-      const JackServerKind kind{synchronous, realtime};
-      if (kind.name() == name) return kind;
+  for (Server server : {Server::Jackd, Server::PipeWire}) {
+    for (bool synchronous : {true, false}) {
+      for (bool realtime : {false, true}) {
+        const JackServerKind kind{synchronous, realtime, server};
+        if (kind.name() == name) return kind;
+      }
     }
   }
   throw std::runtime_error("MIDICANVAS_JACK_KIND=" + name +
-                           " is none of sync, async, sync-realtime, async-realtime");
+                           " is none of sync, async, sync-realtime, async-realtime, pipewire, pipewire-realtime");
 }
 
 std::string JackServerKind::name() const {
-  return std::string(synchronous ? "sync" : "async") + (realtime ? "-realtime" : "");
+  const std::string base = server == Server::PipeWire ? "pipewire" : synchronous ? "sync" : "async";
+  return base + (realtime ? "-realtime" : "");
 }
 
 std::string JackServer::uniqueName(const std::string& prefix) {
@@ -72,7 +77,30 @@ JackServer::JackServer(const std::string& name, JackServerKind kind) : JackServe
 
 JackServer::JackServer(const std::string& name, JackServerKind kind, int period)
     : name_(name), kind_(kind), period_(std::to_string(period)) {
+  if (kind_.server == JackServerKind::Server::PipeWire) {
+    pipewire_ = std::make_unique<PipeWireServer>(name, kind_.realtime, period);
+    name_ = pipewire_->socketPath();
+    return;
+  }
   start();
+}
+
+std::map<std::string, std::string> JackServer::clientEnvironment(const std::string& name) {
+  std::map<std::string, std::string> variables = {{"JACK_DEFAULT_SERVER", name}};
+  if (JackServerKind::fromEnvironment().server == JackServerKind::Server::PipeWire) {
+    variables.merge(PipeWireServer::clientEnvironment(name));
+  }
+  return variables;
+}
+
+std::map<std::string, std::string> JackServer::noServerEnvironment() {
+  const std::string absent = uniqueName("mc-no-server");
+  std::map<std::string, std::string> variables = {{"JACK_DEFAULT_SERVER", absent}};
+  // PipeWire's libjack looks for its server's socket in the runtime folder.
+  if (JackServerKind::fromEnvironment().server == JackServerKind::Server::PipeWire) {
+    variables["XDG_RUNTIME_DIR"] = (std::filesystem::temp_directory_path() / absent).string();
+  }
+  return variables;
 }
 
 void JackServer::start() {
@@ -116,10 +144,8 @@ void JackServer::start() {
 
 JackServer::~JackServer() {
   resume();
-  if (madeDefault_) {
-    if (hadDefault_) setenv("JACK_DEFAULT_SERVER", previousDefault_.c_str(), 1);
-    else unsetenv("JACK_DEFAULT_SERVER");
-  }
+  default_.reset();
+  if (pipewire_) return;
   if (killed_) reclaimRegistration();
   if (pid_ < 0) return;
   ::kill(pid_, SIGTERM);
@@ -134,16 +160,17 @@ JackServer::~JackServer() {
 }
 
 void JackServer::makeDefault() {
-  if (!madeDefault_) {
-    const char* previous = std::getenv("JACK_DEFAULT_SERVER");
-    hadDefault_ = previous != nullptr;
-    previousDefault_ = hadDefault_ ? previous : "";
-    madeDefault_ = true;
-  }
-  setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+  if (default_) return;
+  std::map<std::string, std::string> variables = {{"JACK_DEFAULT_SERVER", name_}};
+  if (pipewire_) variables.merge(pipewire_->thisProcessEnvironment());
+  default_.emplace(variables);
 }
 
 void JackServer::kill() {
+  if (pipewire_ && !killed_) {
+    pipewire_->kill();
+    killed_ = true;
+  }
   if (pid_ < 0) return;
   ::kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
@@ -156,16 +183,22 @@ void JackServer::kill() {
 void JackServer::restart() {
   if (!killed_) throw std::logic_error("JackServer::restart() without kill()");
   killed_ = false;
+  if (pipewire_) {
+    pipewire_->start();
+    return;
+  }
   start();
 }
 
 void JackServer::pause() {
+  if (pipewire_) pipewire_->pause();
   if (pid_ < 0 || paused_) return;
   ::kill(pid_, SIGSTOP);
   paused_ = true;
 }
 
 void JackServer::resume() {
+  if (pipewire_) pipewire_->resume();
   if (pid_ < 0 || !paused_) return;
   ::kill(pid_, SIGCONT);
   paused_ = false;

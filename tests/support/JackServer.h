@@ -1,7 +1,7 @@
 #pragma once
-// A private JACK server for one test: `jackd -n NAME ... -d dummy -r 48000 -p 256`, which nothing
-// else on the machine disturbs and which the test may kill, stop or start again to play a
-// server that dies, stalls or restarts.
+// A private JACK server for one test: `jackd -n NAME ... -d dummy -r 48000 -p 256`, or PipeWire's
+// JACK (PipeWireServer.h, quantum 256), which nothing else on the machine disturbs and which the
+// test may kill, stop or start again to play a server that dies, stalls or restarts.
 //
 //   JackServer server;               // started and accepting clients, or throws
 //   server.makeDefault();            // JACK_DEFAULT_SERVER=name for clients made from now on
@@ -9,12 +9,19 @@
 //   ...
 //   server.kill();                   // SIGKILL: gone under its clients, as in a crash
 //
-// The kind of server (synchronous or not, realtime or not) comes from MIDICANVAS_JACK_KIND
-// unless a test asks for one, so that a whole test run can be repeated on another kind. The
-// destructor stops the server if it still runs and undoes makeDefault(). jackd's own output
-// goes to /dev/null.
+// The kind of server (jackd or PipeWire, synchronous or not, realtime or not) comes from
+// MIDICANVAS_JACK_KIND unless a test asks for one, so that a whole test run can be repeated on
+// another kind; PipeWire's needs the test binary run under `pw-jack`. The destructor stops the
+// server if it still runs and undoes makeDefault(). jackd's own output goes to /dev/null.
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
+
+#include "ScopedEnvironment.h"
+
+class PipeWireServer;
 
 // The default is synchronous with realtime scheduling: on a busy machine, a virtual one above
 // all, even a realtime client is late now and then, and only a synchronous server then delays
@@ -22,13 +29,17 @@
 // so late that a synchronous server too runs the cycle without it. Tests that check every byte
 // need both.
 struct JackServerKind {
-  // Synchronous: the server waits for every client in each cycle.
+  enum class Server { Jackd, PipeWire };
+  // Synchronous: the server waits for every client in each cycle (jackd only; PipeWire's graph
+  // always runs its clients in order).
   bool synchronous = true;
-  // Realtime scheduling for the server's and its clients' process threads (jackd -R).
+  // Realtime scheduling for the server's and its clients' process threads (jackd -R; PipeWire's
+  // module-rt).
   bool realtime = true;
+  Server server = Server::Jackd;
 
-  // MIDICANVAS_JACK_KIND: "sync", "async", "sync-realtime" (the default) or "async-realtime".
-  // Throws std::runtime_error for any other value.
+  // MIDICANVAS_JACK_KIND: "sync", "async", "sync-realtime" (the default), "async-realtime",
+  // "pipewire" or "pipewire-realtime". Throws std::runtime_error for any other value.
   static JackServerKind fromEnvironment();
   // The value of MIDICANVAS_JACK_KIND that names this kind.
   std::string name() const;
@@ -46,9 +57,18 @@ public:
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
 
+  // What a client names the server by (JackServerName): the name given for jackd, the socket's
+  // path for PipeWire.
   const std::string& name() const { return name_; }
   JackServerKind kind() const { return kind_; }
-  // Points JACK_DEFAULT_SERVER of this process at this server, until the destructor.
+  // What a JACK client of another process needs in its environment to reach by default the
+  // server made with this name (now or later, of the kind MIDICANVAS_JACK_KIND names):
+  // JACK_DEFAULT_SERVER, and for PipeWire its socket and configuration.
+  static std::map<std::string, std::string> clientEnvironment(const std::string& name);
+  // An environment in which a JACK client finds no server of the kind MIDICANVAS_JACK_KIND names.
+  static std::map<std::string, std::string> noServerEnvironment();
+  // Makes this the server that clients made in this process from now on reach by default, until
+  // the destructor.
   void makeDefault();
   // Kills the server with SIGKILL and waits until the process is gone. The destructor then
   // frees the entry that libjack's server registry would otherwise keep for it; destroy the
@@ -73,9 +93,8 @@ private:
   JackServerKind kind_;
   std::string period_;
   pid_t pid_ = -1;
+  std::unique_ptr<PipeWireServer> pipewire_;
   bool killed_ = false;
   bool paused_ = false;
-  bool madeDefault_ = false;
-  bool hadDefault_ = false;
-  std::string previousDefault_;
+  std::optional<ScopedEnvironment> default_;
 };

@@ -177,3 +177,13 @@ void XClient::activate(Window window) {
   XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
   XSync(display_, False);
 }
+
+void XClient::destroy(Window window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XClient::killClientOf(Window window) {
+  XKillClient(display_, window);
+  XSync(display_, False);
+}

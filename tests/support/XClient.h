@@ -43,6 +43,11 @@ public:
   Window openOtherWindow();
   // Asks the window manager to activate `window` as a task switcher does (Alt+Tab, a task bar).
   void activate(Window window);
+  // A window gone from outside its program: destroyed by this client, while the program's own
+  // connections stay; or its client killed as xkill does, which ends the connection that made
+  // the window and leaves any other connection of that program.
+  void destroy(Window window);
+  void killClientOf(Window window);
 
 private:
   void createOwnWindow();
