@@ -30,6 +30,12 @@ constexpr std::size_t kRingBufferMessages = 16384 / 7;
 // scheduling (a few hundred milliseconds at worst), short enough that a stalled server's
 // messages are given up soon.
 constexpr auto kStallTime = std::chrono::seconds(1);
+// After a stall, the cycles before the output is trusted again: the cycle the server stopped
+// in and the one it runs on resuming are late, and an asynchronous server drops what a client
+// wrote in a late cycle, a note-off as well as anything else. Likewise after every cycle the
+// server reports late meanwhile.
+constexpr std::uint64_t kCyclesAfterAStall = 3;
+constexpr std::uint64_t kCyclesAfterALateCycle = 2;
 constexpr auto kPollInterval = std::chrono::microseconds(250);
 // How long RtMidi's process callback may still be at work after the port closed, at most, on a
 // busy machine without realtime scheduling.
@@ -80,6 +86,10 @@ void JackOutputGuard::afterOpen() { connectedFromCycle_ = watch_->cycles() + 2; 
 JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
   if (systemStopped()) {
     error = kServerStopped;
+    return Verdict::Refuse;
+  }
+  if (recovering()) {
+    error = kServerStalled;
     return Verdict::Refuse;
   }
   const std::uint64_t now = watch_->cycles();
@@ -144,5 +154,18 @@ bool JackOutputGuard::stalled() {
     lastCycleSeen_ = now;
     lastCycleSeenAt_ = Clock::now();
   }
-  return Clock::now() - lastCycleSeenAt_ > kStallTime;
+  if (Clock::now() - lastCycleSeenAt_ > kStallTime) {
+    stalledAtCycle_ = lastCycleSeen_;
+    return true;
+  }
+  return recovering();
+}
+
+bool JackOutputGuard::recovering() {
+  if (!stalledAtCycle_) return false;
+  const std::uint64_t trustedFrom =
+      std::max(*stalledAtCycle_ + kCyclesAfterAStall, watch_->lastLateCycle() + kCyclesAfterALateCycle);
+  if (watch_->cycles() < trustedFrom) return true;
+  stalledAtCycle_.reset();
+  return false;
 }

@@ -17,7 +17,10 @@
 //   port closed would read freed memory.
 // All of these wait on the process cycles that our own watch client counts, each a bounded time:
 // a server that runs no cycle for a second has stalled, and a stalled server must not hold up
-// the messages and commands behind it.
+// the messages and commands behind it. Once it runs again, its first cycles are late, and an
+// asynchronous server drops what a late client wrote (a note-off released during the stall
+// went that way, on a busy machine): messages are refused as during the stall until the server
+// has run a few cycles on time, and the note-offs among them are sent then.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,8 +53,12 @@ private:
   // Waits until the watch client has seen `cycle`. False when the server stops, or stalls,
   // first.
   bool waitForCycle(std::uint64_t cycle);
-  // Notes the cycles seen so far; true when the server has run none for the stall time.
+  // Notes the cycles seen so far; true when the server has run none for the stall time, and
+  // after that until it has run a few cycles on time again.
   bool stalled();
+  // After a stall: true until the server has run a few cycles on time again, when a message
+  // written now reaches the receivers.
+  bool recovering();
   // A message that has to wait for a cycle: `verdict`, or Refuse once the server has stalled.
   Verdict waitForNextCycle(std::string& error, Verdict verdict = Verdict::Wait);
   // How many messages one cycle takes from us now.
@@ -67,4 +74,6 @@ private:
   // The last cycle count seen, and when it was first seen.
   std::uint64_t lastCycleSeen_ = 0;
   std::chrono::steady_clock::time_point lastCycleSeenAt_ = std::chrono::steady_clock::now();
+  // The cycle count the server stalled at, until it runs on time again.
+  std::optional<std::uint64_t> stalledAtCycle_;
 };

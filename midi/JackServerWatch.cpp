@@ -35,6 +35,7 @@ std::unique_ptr<JackServerWatch> JackServerWatch::connect(const std::string& cli
   // Called once on activation, and again whenever the period changes.
   jack_set_buffer_size_callback(
       client, [](jack_nframes_t frames, void* self) { return onBufferSize(frames, self); }, watch.get());
+  jack_set_xrun_callback(client, onLateCycle, watch.get());
   // Only an active client has the thread that notices the server going away.
   if (jack_activate(client) != 0) return nullptr;
   return watch;
@@ -74,6 +75,12 @@ int JackServerWatch::onBufferSize(unsigned int frames, void* self) {
   const std::size_t bytes = jack_port_type_get_buffer_size(watch->client_, JACK_DEFAULT_MIDI_TYPE);
   watch->midiBufferBytes_.store(bytes, std::memory_order_release);
   ofLogVerbose("ofxMidiOut") << "jack: period " << frames << " frames, MIDI buffer " << bytes << " bytes";
+  return 0;
+}
+
+int JackServerWatch::onLateCycle(void* self) {
+  auto* watch = static_cast<JackServerWatch*>(self);
+  watch->lastLateCycle_.store(watch->cycles_.load(std::memory_order_acquire), std::memory_order_release);
   return 0;
 }
 

@@ -5,8 +5,9 @@
 // its sendMessage then fills a ring buffer that nobody drains any more and spins for ever, and
 // its port list keeps showing the dead server's ports. It also counts
 // the server's process cycles, which tells a sender when JACK has taken the messages written
-// so far, follows the size of a period's MIDI buffer, which bounds what one cycle carries, and
-// sees how the process thread of a client in this process is scheduled.
+// so far, notes the cycle of the last one the server reported late, follows the size of a
+// period's MIDI buffer, which bounds what one cycle carries, and sees how the process thread of
+// a client in this process is scheduled.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -30,6 +31,9 @@ public:
 
   bool serverStopped() const { return stopped_.load(std::memory_order_acquire); }
   std::uint64_t cycles() const { return cycles_.load(std::memory_order_acquire); }
+  // The cycle count when the server last reported a late cycle (an xrun); 0 before any. An
+  // asynchronous server drops what a late client wrote in that cycle.
+  std::uint64_t lastLateCycle() const { return lastLateCycle_.load(std::memory_order_acquire); }
   // The bytes of one port's MIDI buffer at the period the server runs now.
   std::size_t midiBufferBytes() const { return midiBufferBytes_.load(std::memory_order_acquire); }
   // Whether this client's process callback runs with realtime scheduling (SCHED_FIFO or
@@ -45,11 +49,13 @@ private:
   static void onShutdown(const char* reason, void* self);
   static int onProcess(unsigned int frames, void* self);
   static int onBufferSize(unsigned int frames, void* self);
+  static int onLateCycle(void* self);
 
   jack_client_t* client_;
   std::function<void()> onStopped_;
   std::atomic<bool> stopped_{false};
   std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<std::uint64_t> lastLateCycle_{0};
   std::atomic<std::size_t> midiBufferBytes_{0};
   // The process thread's scheduling policy at the last cycle, -1 before the first.
   std::atomic<int> processPolicy_{-1};

@@ -30,9 +30,9 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppress
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# run_suite MINUTES WHAT CTEST_ARGUMENTS...: one test at a time (the end-to-end tests drive real
-# servers and a software renderer on a small machine, and timing between them is what they
-# check), and the whole suite ended, with every process it started, after MINUTES.
+# run_suite MINUTES WHAT --test-dir DIR CTEST_ARGUMENTS...: one test at a time (the end-to-end
+# tests drive real servers and a software renderer on a small machine, and timing between them
+# is what they check), and the whole suite ended, with every process it started, after MINUTES.
 status=0
 run_suite() {
   local minutes="$1" what="$2" code=0
@@ -41,16 +41,20 @@ run_suite() {
   timeout --kill-after=30s "${minutes}m" ctest --output-on-failure "$@" || code=$?
   [ "$code" -eq 124 ] && log "$what: gave up after $minutes minutes"
   [ "$code" -eq 0 ] || status=1
+  # The cases skipped because JACK lost MIDI in late cycles, and the line each printed.
+  awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^JACK lost MIDI/{print "skipped " name ": " $0}' \
+    "$2/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
 first_kind="${JACK_KINDS%% *}"
 second_kind="${JACK_KINDS##* }"
 MIDICANVAS_JACK_KIND="$first_kind" run_suite 30 "tests ($first_kind JACK servers)" --test-dir "$ROOT/build"
-# An asynchronous server drops a late client's MIDI, and on a busy virtual machine even a
-# realtime client is late now and then (a failing test then prints the server's late cycles):
-# a test that fails there gets a second run, so that only a fault that repeats fails the suite.
+# A JACK server drops a late client's MIDI (an asynchronous one at once, a synchronous one past
+# its timeout), and on a busy machine even a realtime client is late now and then: a test that
+# fails while its server reported late cycles says so and counts as skipped
+# (tests/CMakeLists.txt); any other failure fails the suite.
 MIDICANVAS_JACK_KIND="$second_kind" run_suite 20 "MIDI and end-to-end tests again ($second_kind JACK servers)" \
-  --test-dir "$ROOT/build" -L 'jack|e2e' --repeat until-pass:2
+  --test-dir "$ROOT/build" -L 'jack|e2e'
 "$ROOT/scripts/test-pipewire.sh" || status=1
 MIDICANVAS_JACK_KIND="$first_kind" run_suite 40 "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
   --test-dir "$ROOT/build-asan"

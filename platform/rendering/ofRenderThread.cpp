@@ -32,11 +32,15 @@ public:
     if (presentAgain) damage_.forgetScreen();
     // Once the swap is known not to wait for the display, a copy of the changed part paces no
     // worse, and the back buffer then keeps the picture; what it held after the swaps is
-    // undefined, so the first copy is of a whole frame.
-    if (!copying_ && pacer_.swapKind() == ofFramePacer::SwapKind::Unpaced && context_.canPresentRegion()) {
+    // undefined, so the first copy is of a whole frame. The copy never waits for the display:
+    // once the pacer measures the swap again (a new refresh rate) or finds that it waits,
+    // frames are swapped whole again, and each swap is timed.
+    const bool unpaced = pacer_.swapKind() == ofFramePacer::SwapKind::Unpaced;
+    if (!copying_ && unpaced && context_.canPresentRegion()) {
       copying_ = true;
       damage_.forgetScreen();
     }
+    if (copying_ && !unpaced) copying_ = false;
     ofFramePlan plan = damage_.planFrame(commands);
     if (plan.kind == ofFramePlan::Region && !copying_) plan.kind = ofFramePlan::Whole;
 

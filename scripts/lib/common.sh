@@ -157,10 +157,11 @@ free_stale_jack_entries() {
 }
 
 # The kinds of JACK server the tests run on, as MIDICANVAS_JACK_KIND names them (the tests'
-# own servers take theirs from it too, see tests/support/JackServer.h): synchronous without
-# realtime scheduling, where a late client delays the cycle instead of losing its MIDI, and
-# asynchronous with it, as performers run it. Each hides faults that the other shows.
-JACK_KINDS="sync async-realtime"
+# own servers take theirs from it too, see tests/support/JackServer.h): synchronous, where a
+# late client delays the cycle, and asynchronous, as performers run it; each hides faults that
+# the other shows. Both with realtime scheduling: on a busy machine a client without it can be
+# so late that even a synchronous server runs the cycle without it and loses its MIDI.
+JACK_KINDS="sync-realtime async-realtime"
 
 # jackd_options KIND: the server options of a kind.
 jackd_options() {

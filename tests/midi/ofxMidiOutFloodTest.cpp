@@ -96,7 +96,8 @@ TEST_P(MidiFloodTest, AFastDragThenAReleaseEndsTheNoteAtOnceAfterTheLastBend) {
 
 // The server stops (SIGSTOP) while a note sounds, for longer than the kit waits before it gives
 // the server up as stalled, and the note is released meanwhile: once the server runs again the
-// note ends, with nothing more sent.
+// note ends, with nothing more sent. The cycles an asynchronous server runs as it resumes are
+// late and drop what a client wrote in them: on a busy machine the note-off went with them.
 TEST_P(MidiFloodTest, ANoteReleasedDuringAStallEndsOnceTheServerRunsAgain) {
   press();
   ASSERT_TRUE(receiver_->waitForEvents(3, 5s));

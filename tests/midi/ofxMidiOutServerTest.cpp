@@ -107,7 +107,13 @@ TEST(MidiServerStallTest, MessagesAreDroppedWithOneLineUntilItRunsAgain) {
 
   testing::internal::CaptureStderr();
   server.pause();
+  // Values of one controller replace each other while they wait, and on a busy machine so many
+  // wait that fewer than a cycle's worth reach the output: a value for every controller of the
+  // other channels replaces none, so the kit has to wait for the stopped server.
   for (int i = 0; i < 10000; ++i) out.sendControlChange(1, 1, i & 0x7F);
+  for (int channel = 2; channel <= 16; ++channel) {
+    for (int controller = 0; controller < 128; ++controller) out.sendControlChange(channel, controller, 1);
+  }
   EXPECT_EQ(out.getNumOutPorts(), 2) << "a query waited behind the messages";
   // Longer than the kit waits for a cycle before it gives the server up as stalled.
   std::this_thread::sleep_for(1500ms);

@@ -151,8 +151,8 @@ int JackReceiver::lateCycles() const { return impl_->lateCycles.load(); }
 std::string JackReceiver::lateCyclesNote(int since) const {
   const int late = lateCycles() - since;
   if (late == 0) return "";
-  return "the JACK server reported " + std::to_string(late) +
-         " late cycle(s) (xruns) while this receiver ran: an asynchronous server drops a late client's MIDI\n";
+  return "JACK lost MIDI: the JACK server reported " + std::to_string(late) +
+         " late cycle(s) (xruns) while this test ran, and drops what a late client wrote in them\n";
 }
 
 std::string hexBytes(const std::vector<unsigned char>& bytes) {

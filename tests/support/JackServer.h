@@ -23,9 +23,11 @@
 
 class PipeWireServer;
 
-// The default is synchronous without realtime scheduling: on a busy machine, a virtual one
-// above all, even a realtime client is late now and then, and only a synchronous server then
-// delays the cycle instead of dropping that client's MIDI. Tests that check every byte need it.
+// The default is synchronous with realtime scheduling: on a busy machine, a virtual one above
+// all, even a realtime client is late now and then, and only a synchronous server then delays
+// the cycle instead of dropping that client's MIDI; without realtime scheduling a client can be
+// so late that a synchronous server too runs the cycle without it. Tests that check every byte
+// need both.
 struct JackServerKind {
   enum class Server { Jackd, PipeWire };
   // Synchronous: the server waits for every client in each cycle (jackd only; PipeWire's graph
@@ -33,10 +35,10 @@ struct JackServerKind {
   bool synchronous = true;
   // Realtime scheduling for the server's and its clients' process threads (jackd -R; PipeWire's
   // module-rt).
-  bool realtime = false;
+  bool realtime = true;
   Server server = Server::Jackd;
 
-  // MIDICANVAS_JACK_KIND: "sync" (the default), "async", "sync-realtime", "async-realtime",
+  // MIDICANVAS_JACK_KIND: "sync", "async", "sync-realtime" (the default), "async-realtime",
   // "pipewire" or "pipewire-realtime". Throws std::runtime_error for any other value.
   static JackServerKind fromEnvironment();
   // The value of MIDICANVAS_JACK_KIND that names this kind.
