@@ -61,7 +61,7 @@ TEST_F(NoMidiSystemTest, AServerStartedLaterIsFoundAtTheNextOpen) {
   EXPECT_EQ(out.getNumOutPorts(), 2);
   ASSERT_TRUE(out.openPort(0));
   out.sendNoteOn(1, 60, 100);
-  ASSERT_TRUE(receiver.waitForEvents(1, 5s));
+  ASSERT_TRUE(receiver.waitForEvents(1, 5s)) << receiver.lateCyclesNote();
   EXPECT_EQ(receiver.events()[0].bytes, (Bytes{0x90, 60, 100}));
 }
 
@@ -72,7 +72,7 @@ TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   auto out = std::make_unique<ofxMidiOut>();
   ASSERT_TRUE(out->openPort(0));
   out->sendNoteOn(1, 60, 100);
-  ASSERT_TRUE(receiver->waitForEvents(1, 5s));
+  ASSERT_TRUE(receiver->waitForEvents(1, 5s)) << receiver->lateCyclesNote();
 
   testing::internal::CaptureStderr();
   server.kill();

@@ -44,7 +44,7 @@ TEST_P(MidiServerRestartTest, TheNextCountLooksForTheServerAgain) {
   ofxMidiOut out;
   ASSERT_TRUE(out.openPort(1));
   out.sendNoteOn(1, 60, 100);
-  ASSERT_TRUE(receiver->waitForEvents(1, 5s));
+  ASSERT_TRUE(receiver->waitForEvents(1, 5s)) << receiver->lateCyclesNote();
 
   testing::internal::CaptureStderr();
   server.kill();
@@ -69,7 +69,7 @@ TEST_P(MidiServerRestartTest, TheNextCountLooksForTheServerAgain) {
     EXPECT_TRUE(out.isOpen());
     out.sendNoteOn(1, 62, 100);
     out.sendNoteOff(1, 62, 100);
-    ASSERT_TRUE(again.waitForEvents(2, 5s));
+    ASSERT_TRUE(again.waitForEvents(2, 5s)) << again.lateCyclesNote();
     const std::vector<ReceivedEvent> events = again.events();
     EXPECT_EQ(events[0].bytes, (Bytes{0x90, 62, 100}));
     EXPECT_EQ(events[1].bytes, (Bytes{0x80, 62, 100}));
@@ -103,7 +103,7 @@ TEST(MidiServerStallTest, MessagesAreDroppedWithOneLineUntilItRunsAgain) {
   ofxMidiOut out;
   ASSERT_TRUE(out.openPort(0));
   out.sendNoteOn(1, 60, 100);
-  ASSERT_TRUE(receiver.waitForEvents(1, 5s));
+  ASSERT_TRUE(receiver.waitForEvents(1, 5s)) << receiver.lateCyclesNote();
 
   testing::internal::CaptureStderr();
   server.pause();
