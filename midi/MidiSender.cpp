@@ -168,10 +168,12 @@ private:
           result = MidiBackend::SendResult::Failed;
           error = kNotReading;
         }
-        if (!waitsForOutput(result)) waitingSince_.reset();
         if (waitsForOutput(result)) {
           retryLater(std::move(command), result == MidiBackend::SendResult::Full);
-        } else if (result == MidiBackend::SendResult::Sent) {
+          break;
+        }
+        waitingSince_.reset();
+        if (result == MidiBackend::SendResult::Sent) {
           lastSendError_.clear();
           noteSent(command.bytes);
         } else {
@@ -281,14 +283,18 @@ private:
     return MidiBackend::SendResult::Sent;
   }
 
+  // The owed note-offs, tried again while the output asks to wait, until the deadline.
+  void sendOwedOffsBy(Clock::time_point deadline) {
+    while (waitsForOutput(sendOwedOffs()) && Clock::now() < deadline) std::this_thread::sleep_for(kRetryInterval);
+  }
+
   // Before the port closes: the notes whose note-off the output refused end now, if it takes
   // messages again. A server that still stalls refuses these too, and an output that takes
   // nothing is given a second; nothing more can be done for its receivers. A note the caller
   // has not ended yet is the caller's to end.
   void endOwedNotes() {
     if (backend_->portIsOpen() && lostPortReason_.empty()) {
-      const Clock::time_point giveUp = Clock::now() + kPortChangeHoldUp;
-      while (waitsForOutput(sendOwedOffs()) && Clock::now() < giveUp) std::this_thread::sleep_for(kRetryInterval);
+      sendOwedOffsBy(Clock::now() + kPortChangeHoldUp);
     }
     forgetNotes();
   }
@@ -307,7 +313,7 @@ private:
           if (std::none_of(owedOffs_.begin(), owedOffs_.end(), same)) owedOffs_.push_back(off);
         }
       }
-      while (waitsForOutput(sendOwedOffs()) && Clock::now() < deadline) std::this_thread::sleep_for(kRetryInterval);
+      sendOwedOffsBy(deadline);
     }
     forgetNotes();
     backend_->close();
