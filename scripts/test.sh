@@ -3,21 +3,33 @@
 # end-to-end tests once more on a second kind of JACK server and on PipeWire's JACK
 # (scripts/test-pipewire.sh), a build with AddressSanitizer and UndefinedBehaviorSanitizer, the
 # ALSA sequencer stage (scripts/alsa-guest/run.sh: the program against a real kernel sequencer
-# in a QEMU guest), then the Windows stage (scripts/windows/stage.sh: the cross-built
+# in a QEMU guest), the Windows stage (scripts/windows/stage.sh: the cross-built
 # midicanvas.exe, its tests and its play under Wine), then the packages' stage
 # (scripts/test-packages.sh: the Debian package built, linted, installed and started, the
 # command line, the Windows zip's contents). The Linux tests start the X and JACK servers they
 # need themselves, so they give the same results on any machine and any DISPLAY.
+#
+# The stages run side by side in four lanes, each lane's stages one after another, as far as
+# they share nothing (scripts/lib/stages.sh; each stage's output is shown in one block as it
+# ends, and in build-logs/):
+#   normal build -> its tests -> its MIDI and end-to-end tests again -> on PipeWire's JACK
+#   sanitizer build -> its tests
+#   (once the normal build is there) the ALSA sequencer stage
+#   the Windows stage -> the packages' stage (which uses the Windows stage's libraries and Wine)
+# The builds beside the normal build, the Windows stage and the packages' stage run at a lower
+# priority: the normal build's tests are on the longest lane, and what they check depends on
+# timing.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
+source "$ROOT/scripts/lib/stages.sh"
 
-ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $RUN_PACKAGES
-ensure_packages $COMPOSITOR_PACKAGES
+# Every stage's packages at once, before any stage starts: two installs at a time would fight
+# for apt's lock.
+ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $RUN_PACKAGES $COMPOSITOR_PACKAGES $PIPEWIRE_PACKAGES \
+  $ALSA_GUEST_PACKAGES $PACKAGING_PACKAGES $WINDOWS_PACKAGES
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=OFF
-build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_SANITIZE=ON
 
 # The tests start private JACK servers of their own: make sure they find free entries.
 free_stale_jack_entries
@@ -30,37 +42,52 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppress
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# run_suite MINUTES WHAT --test-dir DIR CTEST_ARGUMENTS...: one test at a time (the end-to-end
-# tests drive real servers and a software renderer on a small machine, and timing between them
-# is what they check), and the whole suite ended, with every process it started, after MINUTES.
-status=0
-run_suite() {
-  local minutes="$1" what="$2" code=0
-  shift 2
-  log "$what"
-  timeout --kill-after=30s "${minutes}m" ctest --output-on-failure "$@" || code=$?
-  [ "$code" -eq 124 ] && log "$what: gave up after $minutes minutes"
-  [ "$code" -eq 0 ] || status=1
-  # The cases skipped because JACK lost MIDI in late cycles, and the line each printed.
-  awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^JACK lost MIDI/{print "skipped " name ": " $0}' \
-    "$2/Testing/Temporary/LastTest.log" 2>/dev/null || true
-}
-
 first_kind="${JACK_KINDS%% *}"
 second_kind="${JACK_KINDS##* }"
-MIDICANVAS_JACK_KIND="$first_kind" run_suite 30 "tests ($first_kind JACK servers)" --test-dir "$ROOT/build"
-# A JACK server drops a late client's MIDI (an asynchronous one at once, a synchronous one past
-# its timeout), and on a busy machine even a realtime client is late now and then: a test that
-# fails while its server reported late cycles says so and counts as skipped
-# (tests/CMakeLists.txt); any other failure fails the suite.
-MIDICANVAS_JACK_KIND="$second_kind" run_suite 20 "MIDI and end-to-end tests again ($second_kind JACK servers)" \
-  --test-dir "$ROOT/build" -L 'jack|e2e'
-"$ROOT/scripts/test-pipewire.sh" || status=1
-MIDICANVAS_JACK_KIND="$first_kind" run_suite 40 "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
-  --test-dir "$ROOT/build-asan"
-"$ROOT/scripts/alsa-guest/run.sh" "$ROOT/build" || status=1
-free_stale_jack_entries
-log "the Windows build, its tests under Wine and its end-to-end play"
-"$ROOT/scripts/windows/stage.sh" || status=1
-"$ROOT/scripts/test-packages.sh" || status=1
-exit $status
+scripts="$ROOT/scripts"
+
+normal_lane() {
+  if ! stage build 0 "$scripts/build.sh" "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=OFF; then
+    stage_skip tests "the build failed"
+    stage_skip tests-"$second_kind" "the build failed"
+    stage_skip pipewire "the build failed"
+    return
+  fi
+  MIDICANVAS_JACK_KIND="$first_kind" stage tests 0 "$scripts/test-suite.sh" 30 "$ROOT/build" || true
+  # A JACK server drops a late client's MIDI (an asynchronous one at once, a synchronous one
+  # past its timeout): the MIDI and end-to-end tests again on the other kind.
+  MIDICANVAS_JACK_KIND="$second_kind" stage tests-"$second_kind" 0 "$scripts/test-suite.sh" 20 "$ROOT/build" \
+    -L 'jack|e2e' || true
+  stage pipewire 0 "$scripts/test-pipewire.sh" || true
+}
+
+sanitizer_lane() {
+  if ! stage build-asan 5 "$scripts/build.sh" "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug \
+         -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_SANITIZE=ON; then
+    stage_skip tests-asan "the sanitizer build failed"
+    return
+  fi
+  MIDICANVAS_JACK_KIND="$first_kind" stage tests-asan 0 "$scripts/test-suite.sh" 40 "$ROOT/build-asan" || true
+}
+
+alsa_lane() {
+  if ! stage_passed build; then
+    stage_skip alsa-guest "the build failed"
+    return
+  fi
+  stage alsa-guest 0 "$scripts/alsa-guest/run.sh" "$ROOT/build" || true
+}
+
+windows_lane() {
+  stage windows 10 "$scripts/windows/stage.sh" || true
+  stage packages 10 "$scripts/test-packages.sh" || true
+}
+
+trap stages_end EXIT
+stages_begin
+lane normal normal_lane
+lane sanitizer sanitizer_lane
+lane alsa alsa_lane
+lane windows windows_lane
+stages_wait

@@ -1,0 +1,109 @@
+# The test command's stages, run side by side; sourced after scripts/lib/common.sh. Each stage
+# is one command in a session of its own, its output in a log file of its own
+# ($STAGE_LOGS/NAME.log), shown in one block, each line prefixed with the stage's name, when the
+# stage ends. A stage's start and end, in seconds since stages_begin, go to $STAGE_LOGS/times.
+# Whatever a stage leaves running in its session ends with it, and stages_end ends the sessions
+# of the stages still running when the command itself ends.
+
+# Under build-logs/, which git ignores, so the Debian package's copy of the tree leaves it out.
+STAGE_LOGS="$ROOT/build-logs"
+
+stages_begin() {
+  rm -rf "$STAGE_LOGS"
+  mkdir -p "$STAGE_LOGS"
+  STAGES_STARTED=$(date +%s)
+  export STAGE_LOGS STAGES_STARTED
+}
+
+# stage_say TEXT: one line of the command's own, never inside another stage's block.
+stage_say() {
+  { flock 9; log "$*"; } 9>"$STAGE_LOGS/.print"
+}
+
+# end_session SID: TERM to every process left in the session, KILL to those that outlive 10 s.
+end_session() {
+  local sid="$1" i
+  pkill -TERM -s "$sid" 2>/dev/null || return 0
+  for i in $(seq 100); do
+    pgrep -s "$sid" >/dev/null || return 0
+    sleep 0.1
+  done
+  pkill -KILL -s "$sid" 2>/dev/null || true
+}
+
+# stage NAME NICENESS COMMAND...: runs COMMAND as the stage NAME, at NICENESS (0 for the stages
+# whose timing is tested, more for the builds that only fill the cores left over), and waits
+# for it; returns its status.
+stage() {
+  local name="$1" niceness="$2" log="$STAGE_LOGS/$1.log" code=0 sid started ended
+  shift 2
+  started=$(date +%s)
+  stage_say "$name: started at $((started - STAGES_STARTED)) s"
+  nice -n "$niceness" setsid "$@" >"$log" 2>&1 </dev/null &
+  sid=$!
+  echo "$sid" >"$STAGE_LOGS/$name.sid"
+  wait "$sid" || code=$?
+  end_session "$sid"
+  rm -f "$STAGE_LOGS/$name.sid"
+  ended=$(date +%s)
+  echo "$name $((started - STAGES_STARTED)) $((ended - STAGES_STARTED)) $code" >>"$STAGE_LOGS/times"
+  {
+    flock 9
+    sed "s/^/[$name] /" "$log" >&2
+    if [ "$code" -eq 0 ]; then
+      log "$name: passed, from $((started - STAGES_STARTED)) s to $((ended - STAGES_STARTED)) s"
+    else
+      log "$name: FAILED with status $code, from $((started - STAGES_STARTED)) s to $((ended - STAGES_STARTED)) s (log: $log)"
+    fi
+  } 9>"$STAGE_LOGS/.print"
+  echo "$code" >"$STAGE_LOGS/$name.status"
+  return "$code"
+}
+
+# stage_skip NAME WHY: a stage that cannot run because one it needs failed; it counts as failed.
+stage_skip() {
+  stage_say "$1: FAILED, not run: $2"
+  echo 1 >"$STAGE_LOGS/$1.status"
+}
+
+# stage_passed NAME: waits until the stage NAME (of another lane) has ended; true if it passed.
+stage_passed() {
+  while [ ! -f "$STAGE_LOGS/$1.status" ]; do sleep 1; done
+  [ "$(cat "$STAGE_LOGS/$1.status")" = 0 ]
+}
+
+# lane NAME FUNCTION: runs FUNCTION, a sequence of stages, in the background beside the other
+# lanes. stages_wait waits for them all.
+LANE_PIDS=()
+lane() {
+  "$2" &
+  LANE_PIDS+=($!)
+}
+
+# stages_wait: waits for every lane; true if every stage passed, and prints each stage's times.
+stages_wait() {
+  local pid status=0 name started ended code
+  for pid in "${LANE_PIDS[@]}"; do wait "$pid" || true; done
+  LANE_PIDS=()
+  log "stages (seconds from the start):"
+  sort -k2,2n "$STAGE_LOGS/times" | while read -r name started ended code; do
+    log "$(printf '  %-22s %5s %5s %5s s  %s' "$name" "$started" "$ended" "$((ended - started))" \
+      "$([ "$code" -eq 0 ] && echo passed || echo "FAILED ($code)")")"
+  done
+  for code in "$STAGE_LOGS"/*.status; do
+    [ "$(cat "$code")" = 0 ] || status=1
+  done
+  return $status
+}
+
+# stages_end: on the command's exit, ends the lanes, so that they start no further stage, then
+# the sessions of the stages still running.
+stages_end() {
+  local file pid
+  for pid in "${LANE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${LANE_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for file in "$STAGE_LOGS"/*.sid; do
+    [ -f "$file" ] || continue
+    end_session "$(cat "$file")"
+  done
+}
