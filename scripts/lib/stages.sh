@@ -22,9 +22,9 @@ stage_say() {
 
 # end_session SID: TERM to every process left in the session, KILL to those that outlive 10 s.
 end_session() {
-  local sid="$1" i
+  local sid="$1"
   pkill -TERM -s "$sid" 2>/dev/null || return 0
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     pgrep -s "$sid" >/dev/null || return 0
     sleep 0.1
   done
