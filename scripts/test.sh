@@ -12,9 +12,9 @@
 # The stages run side by side in four lanes, each lane's stages one after another, as far as
 # they share nothing (scripts/lib/stages.sh; each stage's output is shown in one block as it
 # ends, and in build-logs/):
-#   normal build -> its tests -> its MIDI and end-to-end tests again -> on PipeWire's JACK
+#   normal build -> its tests -> its MIDI and end-to-end tests again
 #   sanitizer build -> its tests
-#   (once the normal build is there) the ALSA sequencer stage
+#   (once the normal build is there) the ALSA sequencer stage -> the MIDI tests on PipeWire's JACK
 #   the Windows stage -> the packages' stage (which uses the Windows stage's libraries and Wine)
 # The builds beside the normal build, the Windows stage and the packages' stage run at a lower
 # priority: the normal build's tests are on the longest lane, and what they check depends on
@@ -51,7 +51,6 @@ normal_lane() {
          -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=OFF; then
     stage_skip tests "the build failed"
     stage_skip tests-"$second_kind" "the build failed"
-    stage_skip pipewire "the build failed"
     return
   fi
   MIDICANVAS_JACK_KIND="$first_kind" stage tests 0 "$scripts/test-suite.sh" 30 "$ROOT/build" || true
@@ -59,7 +58,6 @@ normal_lane() {
   # past its timeout): the MIDI and end-to-end tests again on the other kind.
   MIDICANVAS_JACK_KIND="$second_kind" stage tests-"$second_kind" 0 "$scripts/test-suite.sh" 20 "$ROOT/build" \
     -L 'jack|e2e' || true
-  stage pipewire 0 "$scripts/test-pipewire.sh" || true
 }
 
 sanitizer_lane() {
@@ -71,12 +69,15 @@ sanitizer_lane() {
   MIDICANVAS_JACK_KIND="$first_kind" stage tests-asan 0 "$scripts/test-suite.sh" 40 "$ROOT/build-asan" || true
 }
 
-alsa_lane() {
+# The normal build's other stages: they write nothing into build/ that its suites use.
+beside_lane() {
   if ! stage_passed build; then
     stage_skip alsa-guest "the build failed"
+    stage_skip pipewire "the build failed"
     return
   fi
   stage alsa-guest 0 "$scripts/alsa-guest/run.sh" "$ROOT/build" || true
+  stage pipewire 0 "$scripts/test-pipewire.sh" || true
 }
 
 windows_lane() {
@@ -88,6 +89,6 @@ trap stages_end EXIT
 stages_begin
 lane normal normal_lane
 lane sanitizer sanitizer_lane
-lane alsa alsa_lane
+lane beside beside_lane
 lane windows windows_lane
 stages_wait
