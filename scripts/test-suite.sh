@@ -5,7 +5,7 @@
 # MINUTES. The cases labelled jack or e2e run one at a time: they drive real servers and a
 # software renderer, and timing between them is what they check. The others (label unit or gl
 # alone: a build's own code, or OpenGL in an X server of the binary's own) run four at a time.
-# Afterwards it lists the cases skipped because JACK lost MIDI in late cycles, with the line
+# After each ctest run it lists the cases whose MIDI JACK lost in late cycles, with the line
 # each printed.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
@@ -29,9 +29,14 @@ run_ctest() {
   [ "$code" -eq 124 ] && log "$what: gave up, the suite's $minutes minutes are over"
   [ "$code" -eq 0 ] || status=1
   # A JACK server drops a late client's MIDI, and on a busy machine even a realtime client is
-  # late now and then: a test that fails while its server reported late cycles says so and
-  # counts as skipped (tests/CMakeLists.txt). Listed here with the line it printed.
-  awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^JACK lost MIDI/{print "skipped " name ": " $0}' \
+  # late now and then: a case that fails while its server reported late cycles says so ("JACK
+  # lost MIDI: ...") and counts as skipped, not failed (tests/CMakeLists.txt). Listed here
+  # with the line it printed; where the test's main names the case ("JACK lost MIDI in
+  # Suite.Case: ..."), that line.
+  awk '/^[0-9]+\/[0-9]+ Test: /{name=$3}
+       /^JACK lost MIDI in /{print "skipped " name ": " $0; named[name]=1}
+       /^JACK lost MIDI: /{unnamed[name]=unnamed[name] "skipped " name ": " $0 "\n"}
+       END{for (n in unnamed) if (!(n in named)) printf "%s", unnamed[n]}' \
     "$dir/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
