@@ -39,7 +39,11 @@ stage() {
   shift 2
   started=$(date +%s)
   stage_say "$name: started at $((started - STAGES_STARTED)) s"
-  nice -n "$niceness" setsid "$@" >"$log" 2>&1 </dev/null &
+  # Where the kernel shares the CPU out by session first (autogroup), a niceness counts only
+  # among the session's own processes: the session itself gets the stage's niceness too.
+  # shellcheck disable=SC2016 # expanded by the stage's shell
+  setsid bash -c 'echo "$1" >/proc/self/autogroup 2>/dev/null; shift; exec nice -n "$@"' \
+    _ "$niceness" "$niceness" "$@" >"$log" 2>&1 </dev/null &
   sid=$!
   echo "$sid" >"$STAGE_LOGS/$name.sid"
   wait "$sid" || code=$?
