@@ -1,7 +1,8 @@
 # The test command's stages, run side by side; sourced after scripts/lib/common.sh. Each stage
 # is one command in a session of its own, its output in a log file of its own
 # ($STAGE_LOGS/NAME.log), shown in one block, each line prefixed with the stage's name, when the
-# stage ends. A stage's start and end, in seconds since stages_begin, go to $STAGE_LOGS/times.
+# stage ends. A stage's start and end, in seconds since stages_begin, and its CPU time go to
+# $STAGE_LOGS/times.
 # Whatever a stage leaves running in its session ends with it, and stages_end ends the sessions
 # of the stages still running when the command itself ends.
 
@@ -31,13 +32,24 @@ end_session() {
   pkill -KILL -s "$sid" 2>/dev/null || true
 }
 
+# children_cpu FILE: writes to FILE the CPU seconds, user and system, of this shell's children
+# that have ended (`times` in this shell itself: a subshell's has other children).
+children_cpu() {
+  times >"$1.times"
+  awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d", t }' \
+    "$1.times" >"$1"
+  rm -f "$1.times"
+}
+
 # stage NAME NICENESS COMMAND...: runs COMMAND as the stage NAME, at NICENESS (0 for the stages
 # whose timing is tested, more for the builds that only fill the cores left over), and waits
 # for it; returns its status.
 stage() {
-  local name="$1" niceness="$2" log="$STAGE_LOGS/$1.log" code=0 sid started ended
+  local name="$1" niceness="$2" log="$STAGE_LOGS/$1.log" code=0 sid started ended cpu
   shift 2
   started=$(date +%s)
+  children_cpu "$STAGE_LOGS/$name.cpu"
+  cpu=$(cat "$STAGE_LOGS/$name.cpu")
   stage_say "$name: started at $((started - STAGES_STARTED)) s"
   # Where the kernel shares the CPU out by session first (autogroup), a niceness counts only
   # among the session's own processes: the session itself gets the stage's niceness too.
@@ -50,7 +62,10 @@ stage() {
   end_session "$sid"
   rm -f "$STAGE_LOGS/$name.sid"
   ended=$(date +%s)
-  echo "$name $((started - STAGES_STARTED)) $((ended - STAGES_STARTED)) $code" >>"$STAGE_LOGS/times"
+  children_cpu "$STAGE_LOGS/$name.cpu"
+  cpu=$(($(cat "$STAGE_LOGS/$name.cpu") - cpu))
+  rm -f "$STAGE_LOGS/$name.cpu"
+  echo "$name $((started - STAGES_STARTED)) $((ended - STAGES_STARTED)) $cpu $code" >>"$STAGE_LOGS/times"
   {
     flock 9
     sed "s/^/[$name] /" "$log" >&2
@@ -84,16 +99,18 @@ lane() {
   LANE_PIDS+=($!)
 }
 
-# stages_wait: waits for every lane; true if every stage passed, and prints each stage's times.
+# stages_wait: waits for every lane; true if every stage passed, and prints each stage's times
+# and the CPU time it took (of its processes that ended before it did).
 stages_wait() {
-  local pid status=0 name started ended code
+  local pid status=0 name started ended cpu code
   for pid in "${LANE_PIDS[@]}"; do wait "$pid" || true; done
   LANE_PIDS=()
-  log "stages (seconds from the start):"
-  sort -k2,2n "$STAGE_LOGS/times" | while read -r name started ended code; do
-    log "$(printf '  %-22s %5s %5s %5s s  %s' "$name" "$started" "$ended" "$((ended - started))" \
+  log "$(printf '%-22s %6s %6s %6s %6s' stage start end took cpu) (seconds; cpu: user and system time)"
+  sort -k2,2n "$STAGE_LOGS/times" | while read -r name started ended cpu code; do
+    log "$(printf '%-22s %6s %6s %6s %6s  %s' "$name" "$started" "$ended" "$((ended - started))" "$cpu" \
       "$([ "$code" -eq 0 ] && echo passed || echo "FAILED ($code)")")"
   done
+  log "the whole command: $(($(date +%s) - STAGES_STARTED)) s"
   for code in "$STAGE_LOGS"/*.status; do
     [ "$(cat "$code")" = 0 ] || status=1
   done
