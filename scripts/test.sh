@@ -16,9 +16,9 @@
 #   sanitizer build -> its tests
 #   (once the normal build is there) the ALSA sequencer stage -> the MIDI tests on PipeWire's JACK
 #   the Windows stage -> the packages' stage (which uses the Windows stage's libraries and Wine)
-# The builds beside the normal build, the Windows stage and the packages' stage run at a lower
-# priority: the normal build's tests are on the longest lane, and what they check depends on
-# timing.
+# The two Linux builds share the cores equally: the lanes that wait for them are about as long
+# (the normal build is smaller, its suites longer). The Windows and packages' lane, the
+# shortest, runs at a lower priority and fills what the others leave.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 source "$ROOT/scripts/lib/stages.sh"
@@ -61,7 +61,7 @@ normal_lane() {
 }
 
 sanitizer_lane() {
-  if ! stage build-asan 5 "$scripts/build.sh" "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug \
+  if ! stage build-asan 0 "$scripts/build.sh" "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug \
          -DMIDICANVAS_WERROR=$werror -DMIDICANVAS_TESTS=ON -DMIDICANVAS_SANITIZE=ON; then
     stage_skip tests-asan "the sanitizer build failed"
     return
@@ -81,8 +81,8 @@ beside_lane() {
 }
 
 windows_lane() {
-  stage windows 10 "$scripts/windows/stage.sh" || true
-  stage packages 10 "$scripts/test-packages.sh" || true
+  stage windows 5 "$scripts/windows/stage.sh" || true
+  stage packages 5 "$scripts/test-packages.sh" || true
 }
 
 trap stages_end EXIT
