@@ -9,6 +9,7 @@
 
 #include "JackReceiver.h"
 #include "JackServer.h"
+#include "MidiTakeFile.h"
 #include "ofApp.h"
 #include "ofFileSaving.h"
 #include "ofRecorder.h"
@@ -125,7 +126,7 @@ int main() {
   constexpr int kTakeMinutes = 10;
   auto tenMinuteTake = [&] {
     const Clock::time_point start = Clock::now() - std::chrono::minutes(kTakeMinutes);
-    app->performance.take() = MidiTake(MidiTake::kDefaultBlocks, start);
+    app->performance.take() = MidiTakeRecorder(MidiTakeRecorder::kDefaultBlocks, start);
     app->performance.take().usePort("bench:in");
     for (int i = 0; i < kTakeMinutes * 60 * 1000; ++i) {
       const Clock::time_point when = start + std::chrono::milliseconds(i);
@@ -163,7 +164,7 @@ int main() {
   print("Return to saved, ten-minute take", figures(savedWith), "ms", 1000, "beside the loop");
   print("Return to saved, no take", figures(savedWithout), "ms", 1000, "for comparison");
   tenMinuteTake();
-  const MidiTakeRecording tenMinutes = app->performance.take().finish(Clock::now());
+  const MidiTake tenMinutes = app->performance.take().finish(Clock::now());
   // What the saving thread pays for the take: the file made and written into the data folder,
   // flushed to the disk and named.
   const ofFileContent content = [&](ofByteSink& out) { writeMidiFileOf(tenMinutes, out); };

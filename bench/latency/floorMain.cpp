@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gesture_note.h"
+#include "gestureMapping.h"
 #include "ofxMidiOut.h"
 #include "stampLog.h"
 

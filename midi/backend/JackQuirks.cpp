@@ -1,4 +1,4 @@
-#include "JackOutputGuard.h"
+#include "JackQuirks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,22 +45,22 @@ constexpr auto kFirstCycleWait = std::chrono::milliseconds(250);
 
 }  // namespace
 
-std::unique_ptr<JackOutputGuard> JackOutputGuard::connect(const std::string& clientName,
+std::unique_ptr<JackQuirks> JackQuirks::connect(const std::string& clientName,
                                                           std::function<void()> onStopped) {
   std::unique_ptr<JackServerWatch> watch = JackServerWatch::connect(clientName, std::move(onStopped));
   if (!watch) return nullptr;
-  return std::unique_ptr<JackOutputGuard>(new JackOutputGuard(std::move(watch)));
+  return std::unique_ptr<JackQuirks>(new JackQuirks(std::move(watch)));
 }
 
-JackOutputGuard::JackOutputGuard(std::unique_ptr<JackServerWatch> watch) : watch_(std::move(watch)) {}
+JackQuirks::JackQuirks(std::unique_ptr<JackServerWatch> watch) : watch_(std::move(watch)) {}
 
-JackOutputGuard::~JackOutputGuard() = default;
+JackQuirks::~JackQuirks() = default;
 
-bool JackOutputGuard::systemStopped() const { return watch_->serverStopped(); }
+bool JackQuirks::systemStopped() const { return watch_->serverStopped(); }
 
-std::string JackOutputGuard::stopReason() const { return kServerStopped; }
+std::string JackQuirks::stopReason() const { return kServerStopped; }
 
-std::string JackOutputGuard::warning() const {
+std::string JackQuirks::warning() const {
   // Without realtime scheduling a busy machine makes clients late: a synchronous server then
   // delays its cycles, an asynchronous one drops what a late sender wrote for that cycle and
   // hands a late receiver a cycle's messages twice or not at all. How our own process callback
@@ -75,15 +75,15 @@ std::string JackOutputGuard::warning() const {
   return std::string("the JACK server does not run in realtime mode") + risk + " (start jackd with --realtime)";
 }
 
-bool JackOutputGuard::beforeOpen(std::string& error) {
+bool JackQuirks::beforeOpen(std::string& error) {
   if (!systemStopped()) return true;
   error = kServerStopped;
   return false;
 }
 
-void JackOutputGuard::afterOpen() { connectedFromCycle_ = watch_->cycles() + 2; }
+void JackQuirks::afterOpen() { connectedFromCycle_ = watch_->cycles() + 2; }
 
-JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
+JackQuirks::Verdict JackQuirks::beforeSend(std::string& error) {
   if (systemStopped()) {
     error = kServerStopped;
     return Verdict::Refuse;
@@ -109,7 +109,7 @@ JackOutputGuard::Verdict JackOutputGuard::beforeSend(std::string& error) {
   return Verdict::Go;
 }
 
-int JackOutputGuard::messagesPerCycle() const {
+int JackQuirks::messagesPerCycle() const {
   const std::size_t bytes = watch_->midiBufferBytes();
   const std::size_t events = bytes > kMidiBufferHeaderBytes ? (bytes - kMidiBufferHeaderBytes) / kBytesPerShortEvent : 0;
   const std::size_t fits = std::min(events, kRingBufferMessages);
@@ -118,20 +118,20 @@ int JackOutputGuard::messagesPerCycle() const {
   return std::max(1, static_cast<int>(fits / 2));
 }
 
-JackOutputGuard::Verdict JackOutputGuard::waitForNextCycle(std::string& error, Verdict verdict) {
+JackQuirks::Verdict JackQuirks::waitForNextCycle(std::string& error, Verdict verdict) {
   if (!stalled()) return verdict;
   error = kServerStalled;
   return Verdict::Refuse;
 }
 
-void JackOutputGuard::beforeClose() {
+void JackQuirks::beforeClose() {
   // Two more cycles after the last message and the receivers have read it.
   if (!sentSinceDelivered_) return;
   sentSinceDelivered_ = false;
   waitForCycle(watch_->cycles() + 2);
 }
 
-void JackOutputGuard::beforeRelease() {
+void JackQuirks::beforeRelease() {
   // A callback that read the port before it closed is over once two more cycles have begun, if
   // it runs with realtime scheduling; without it, a busy machine may hold it up a while longer.
   // Later callbacks find no port and touch nothing.
@@ -140,7 +140,7 @@ void JackOutputGuard::beforeRelease() {
   std::this_thread::sleep_until(released);
 }
 
-bool JackOutputGuard::waitForCycle(std::uint64_t cycle) {
+bool JackQuirks::waitForCycle(std::uint64_t cycle) {
   while (watch_->cycles() < cycle) {
     if (systemStopped() || stalled()) return false;
     std::this_thread::sleep_for(kPollInterval);
@@ -148,7 +148,7 @@ bool JackOutputGuard::waitForCycle(std::uint64_t cycle) {
   return true;
 }
 
-bool JackOutputGuard::stalled() {
+bool JackQuirks::stalled() {
   const std::uint64_t now = watch_->cycles();
   if (now != lastCycleSeen_) {
     lastCycleSeen_ = now;
@@ -161,7 +161,7 @@ bool JackOutputGuard::stalled() {
   return recovering();
 }
 
-bool JackOutputGuard::recovering() {
+bool JackQuirks::recovering() {
   if (!stalledAtCycle_) return false;
   const std::uint64_t trustedFrom =
       std::max(*stalledAtCycle_ + kCyclesAfterAStall, watch_->lastLateCycle() + kCyclesAfterALateCycle);

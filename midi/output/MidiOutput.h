@@ -1,21 +1,22 @@
 #pragma once
 // Called on the event thread.
 // What a performance needs of a MIDI output, and all it may ask of one: one port at a time,
-// short channel messages, and the messages the MIDI system took, for the take. ofxMidiOut is
-// the real one; tests play into a recording one.
-#include <array>
+// short channel messages as bytes (MidiMessages.h builds them), and the messages the MIDI
+// system took, for the take. ofxMidiOut is the real one; tests play into a recording one.
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "MidiMessages.h"
+
 class MidiOutput {
 public:
   // A message as the MIDI system took it on an open port: a value replaced while it waited for
   // a slow output never is. `open` is the number of the open it went out on (see lastOpen()).
   struct Sent {
-    std::array<unsigned char, 3> bytes;
+    MidiBytes bytes;
     std::chrono::steady_clock::time_point when;
     std::uint64_t open;
   };
@@ -36,12 +37,8 @@ public:
   // The number of the last openPort(), counted from 1; 0 before the first.
   virtual std::uint64_t lastOpen() const = 0;
 
-  // Channel 1 to 16; with no port open nothing is sent.
-  virtual void sendNoteOn(int channel, int pitch, int velocity) = 0;
-  virtual void sendNoteOff(int channel, int pitch, int velocity) = 0;
-  virtual void sendControlChange(int channel, int control, int value) = 0;
-  // 0 to 16383, centre 8192.
-  virtual void sendPitchBend(int channel, int value) = 0;
+  // One short channel message on the open port; with no port open nothing is sent.
+  virtual void send(const MidiBytes& message) = 0;
 
   // The messages the MIDI system took since the last call, in the order taken. Messages are
   // kept from the first call on: an output nobody asks holds none.

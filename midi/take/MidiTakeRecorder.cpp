@@ -1,23 +1,23 @@
-#include "MidiTake.h"
+#include "MidiTakeRecorder.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "MidiFileWriter.h"
 
-MidiTake::MidiTake(std::size_t maxBlocks, Clock::time_point start) : maxBlocks_(maxBlocks) { startPart(start); }
+MidiTakeRecorder::MidiTakeRecorder(std::size_t maxBlocks, Clock::time_point start) : maxBlocks_(maxBlocks) { startPart(start); }
 
-void MidiTake::usePort(const std::string& name) {
+void MidiTakeRecorder::usePort(const std::string& name) {
   const auto it = std::find(ports_.begin(), ports_.end(), name);
   port_ = static_cast<std::uint32_t>(it - ports_.begin());
   if (it == ports_.end()) ports_.push_back(name);
 }
 
-bool MidiTake::record(const std::array<unsigned char, 3>& bytes, Clock::time_point when) {
+bool MidiTakeRecorder::record(const MidiBytes& bytes, Clock::time_point when) {
   voices_.apply({port_, bytes});
-  MidiTakeRecording::Part& part = parts_.back();
-  std::vector<MidiTakeRecording::Block>& blocks = part.blocks;
-  const std::uint32_t tick = std::max(MidiTakeRecording::ticksAfter(part.start, when), blocks.empty() ? 0 : blocks.back().lastTick);
+  MidiTake::Part& part = parts_.back();
+  std::vector<MidiTake::Block>& blocks = part.blocks;
+  const std::uint32_t tick = std::max(MidiTake::ticksAfter(part.start, when), blocks.empty() ? 0 : blocks.back().lastTick);
   const bool fits = !blocks.empty() && blocks.back().port == port_ &&
                     blocks.back().events.size() + kMidiFileLongestEvent <= kBlockBytes;
   if (!fits && !startBlock(tick)) {
@@ -25,7 +25,7 @@ bool MidiTake::record(const std::array<unsigned char, 3>& bytes, Clock::time_poi
     toldFull_ = true;
     return tell;
   }
-  MidiTakeRecording::Block& block = blocks.back();
+  MidiTake::Block& block = blocks.back();
   unsigned char event[kMidiFileLongestEvent];
   std::size_t size = block.events.empty() ? 0 : putMidiFileDelta(tick - block.lastTick, event);
   size += putMidiFileMessage(bytes, event + size);
@@ -35,22 +35,22 @@ bool MidiTake::record(const std::array<unsigned char, 3>& bytes, Clock::time_poi
   return false;
 }
 
-bool MidiTake::startBlock(std::uint32_t tick) {
+bool MidiTakeRecorder::startBlock(std::uint32_t tick) {
   if (full_ || blockCount_ >= maxBlocks_) {
     full_ = true;
     return false;
   }
-  MidiTakeRecording::Part& part = parts_.back();
-  MidiTakeRecording::Block block{port_, tick, tick, part.held, {}};
+  MidiTake::Part& part = parts_.back();
+  MidiTake::Block block{port_, tick, tick, part.held, {}};
   block.events.reserve(kBlockBytes);
   part.blocks.push_back(std::move(block));
   ++blockCount_;
   return true;
 }
 
-void MidiTake::startPart(Clock::time_point when) {
+void MidiTakeRecorder::startPart(Clock::time_point when) {
   // A file that begins with this part holds what it opens with.
-  MidiTakeRecording::Part part{++sequence_, when, when, voices_.resumeMessages(), {}, {}};
+  MidiTake::Part part{++sequence_, when, when, voices_.resumeMessages(), {}, {}};
   for (const MidiPortMessage& message : part.opening) part.held.apply(message);
   parts_.push_back(std::move(part));
   blockCount_ = 0;
@@ -58,24 +58,24 @@ void MidiTake::startPart(Clock::time_point when) {
   toldFull_ = false;
 }
 
-MidiTakeRecording MidiTake::finish(Clock::time_point when) {
+MidiTake MidiTakeRecorder::finish(Clock::time_point when) {
   parts_.back().end = when;
-  MidiTakeRecording take{ports_, std::move(parts_)};
+  MidiTake take{ports_, std::move(parts_)};
   parts_.clear();
   startPart(when);
   return take;
 }
 
-void MidiTake::clear(Clock::time_point when) {
+void MidiTakeRecorder::clear(Clock::time_point when) {
   parts_.clear();
   startPart(when);
 }
 
-void MidiTake::restore(MidiTakeRecording earlier) {
-  for (MidiTakeRecording::Part& part : earlier.parts) {
+void MidiTakeRecorder::restore(MidiTake earlier) {
+  for (MidiTake::Part& part : earlier.parts) {
     blockCount_ += part.blocks.size();
     const auto later = std::upper_bound(parts_.begin(), parts_.end(), part.start,
-                                        [](Clock::time_point start, const MidiTakeRecording::Part& p) { return start < p.start; });
+                                        [](Clock::time_point start, const MidiTake::Part& p) { return start < p.start; });
     parts_.insert(later, std::move(part));
   }
   // The part being recorded stays last: every restored part began before it.

@@ -1,14 +1,13 @@
 #include "MidiTakeFile.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "MidiFileWriter.h"
 
 namespace {
 
-using Clock = MidiTakeRecording::Clock;
+using Clock = MidiTake::Clock;
 
 // What happens where one part of a take meets the one before: either the part plays on, or
 // the notes held at the end of the part before end there and the part starts with its own
@@ -41,11 +40,11 @@ private:
 
 // Every part knows what its file holds at its end, so the joins come from the parts alone,
 // without a look at their messages.
-TakeLayout layOut(const MidiTakeRecording& take) {
+TakeLayout layOut(const MidiTake& take) {
   TakeLayout layout;
   PortOrder order(layout.trackPorts);
-  const MidiTakeRecording::Part* previous = nullptr;
-  for (const MidiTakeRecording::Part& part : take.parts) {
+  const MidiTake::Part* previous = nullptr;
+  for (const MidiTake::Part& part : take.parts) {
     // Directly after its predecessor, a part holds what the file holds at that moment, unless
     // the predecessor was full and stopped recording what changed.
     Join join;
@@ -55,7 +54,7 @@ TakeLayout layOut(const MidiTakeRecording& take) {
       if (previous) join.releases = previous->held.releaseMessages();
       for (const MidiPortMessage& message : part.opening) order.note(message.port);
     }
-    for (const MidiTakeRecording::Block& block : part.blocks) order.note(block.port);
+    for (const MidiTake::Block& block : part.blocks) order.note(block.port);
     layout.joins.push_back(std::move(join));
     previous = &part;
   }
@@ -65,21 +64,21 @@ TakeLayout layOut(const MidiTakeRecording& take) {
 
 // The track of one port: the joins' releases and openings as single events, the blocks as
 // they are.
-void replayPort(const MidiTakeRecording& take, const TakeLayout& layout, std::uint32_t port, MidiFileEvents& out) {
+void replayPort(const MidiTake& take, const TakeLayout& layout, std::uint32_t port, MidiFileEvents& out) {
   const Clock::time_point origin = take.parts.front().start;
   auto sound = [&](Clock::time_point when, const std::vector<MidiPortMessage>& messages) {
     for (const MidiPortMessage& message : messages) {
-      if (message.port == port) out.event(MidiTakeRecording::ticksAfter(origin, when), message.bytes);
+      if (message.port == port) out.event(MidiTake::ticksAfter(origin, when), message.bytes);
     }
   };
   for (std::size_t i = 0; i < take.parts.size(); ++i) {
-    const MidiTakeRecording::Part& part = take.parts[i];
+    const MidiTake::Part& part = take.parts[i];
     if (!layout.joins[i].playsOn) {
       if (i > 0) sound(take.parts[i - 1].end, layout.joins[i].releases);
       sound(part.start, part.opening);
     }
-    const std::uint32_t partTick = MidiTakeRecording::ticksAfter(origin, part.start);
-    for (const MidiTakeRecording::Block& block : part.blocks) {
+    const std::uint32_t partTick = MidiTake::ticksAfter(origin, part.start);
+    for (const MidiTake::Block& block : part.blocks) {
       if (block.port != port) continue;
       out.encoded(partTick + block.firstTick, block.events.data(), block.events.size(), partTick + block.lastTick);
     }
@@ -89,16 +88,7 @@ void replayPort(const MidiTakeRecording& take, const TakeLayout& layout, std::ui
 
 }  // namespace
 
-std::uint32_t MidiTakeRecording::ticksAfter(Clock::time_point origin, Clock::time_point when) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - origin).count();
-  return static_cast<std::uint32_t>(std::clamp<long long>(ms, 0, std::numeric_limits<std::uint32_t>::max()));
-}
-
-bool MidiTakeRecording::empty() const {
-  return std::all_of(parts.begin(), parts.end(), [](const Part& part) { return part.opening.empty() && part.blocks.empty(); });
-}
-
-void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out) {
+void writeMidiFileOf(const MidiTake& take, ofByteSink& out) {
   if (take.empty()) return;
   const TakeLayout layout = layOut(take);
   std::vector<MidiFileTrack> tracks;
@@ -109,10 +99,10 @@ void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out) {
                         replayPort(take, layout, port, events);
                       }});
   }
-  writeMidiFile(tracks, MidiTakeRecording::ticksAfter(take.parts.front().start, take.parts.back().end), out);
+  writeMidiFile(tracks, MidiTake::ticksAfter(take.parts.front().start, take.parts.back().end), out);
 }
 
-std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take) {
+std::vector<unsigned char> midiFileOf(const MidiTake& take) {
   ofByteBuffer file;
   writeMidiFileOf(take, file);
   return std::move(file.bytes);

@@ -13,26 +13,17 @@
 // each sets only its own, and none crosses a note message of its channel, so what a receiver
 // ends with, and what each note starts and ends with, is what was sent. (Controllers whose
 // meaning depends on an earlier one, as parameter numbers do, are not sent by this program.)
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
-using MidiBytes = std::array<unsigned char, 3>;
-
-inline int midiKind(const MidiBytes& message) { return message[0] & 0xF0; }
-inline int midiChannel(const MidiBytes& message) { return message[0] & 0x0F; }
-inline bool isNoteMessage(const MidiBytes& message) { return midiKind(message) == 0x80 || midiKind(message) == 0x90; }
-// Pitch bend and control change: the messages that only set a value.
-inline bool isContinuousMessage(const MidiBytes& message) {
-  return midiKind(message) == 0xE0 || midiKind(message) == 0xB0;
-}
+#include "MidiMessages.h"
 
 // Whether `newer` sets the same value as `older`: the same kind and channel, and for a control
 // change the same controller.
 inline bool setsSameValue(const MidiBytes& newer, const MidiBytes& older) {
   if (newer[0] != older[0]) return false;
-  return midiKind(newer) != 0xB0 || newer[1] == older[1];
+  return midiKind(newer) != kMidiControlChange || newer[1] == older[1];
 }
 
 // Puts the continuous message `newer` in the place of the oldest waiting message of its value in

@@ -2,6 +2,6 @@
 #include "MidiBackend.h"
 
 std::unique_ptr<MidiBackend> MidiBackend::choose(const std::string& clientName, std::function<void()>) {
-  if (auto backend = tryApi(RtMidi::UNSPECIFIED, clientName, std::make_unique<MidiOutputGuard>())) return backend;
+  if (auto backend = tryApi(RtMidi::UNSPECIFIED, clientName, std::make_unique<MidiApiQuirks>())) return backend;
   return none();
 }

@@ -1,4 +1,4 @@
-#include "gesture_note.h"
+#include "gestureMapping.h"
 
 #include "ofMath.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The gesture-to-MIDI mapping, and the record that gives every note-on its one note-off.
+// The gesture-to-MIDI mapping: the values a pointer position gives.
 
 // The note number at a press height y on a window h pixels high: 96 at the top, 60 in the
 // middle, approaching 24 at the bottom.
@@ -9,9 +9,3 @@ int modulationFromX(int x, int width);
 // Pitch bend from the vertical distance to the press: 8192 at the press height, 8 steps a pixel
 // upwards, limited to 0..16383.
 int bendFromDrag(int pressY, int y);
-
-struct SoundingNote {
-  bool active = false;
-  int channel = 0;
-  int note = 0;
-};

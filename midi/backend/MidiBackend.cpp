@@ -11,10 +11,10 @@ const char* const kModule = "ofxMidiOut";
 }  // namespace
 
 std::unique_ptr<MidiBackend> MidiBackend::tryApi(RtMidi::Api api, const std::string& clientName,
-                                                 std::unique_ptr<MidiOutputGuard> guard) {
+                                                 std::unique_ptr<MidiApiQuirks> quirks) {
   try {
     auto out = std::make_unique<RtMidiOut>(api, clientName);
-    return std::unique_ptr<MidiBackend>(new MidiBackend(std::move(out), std::move(guard)));
+    return std::unique_ptr<MidiBackend>(new MidiBackend(std::move(out), std::move(quirks)));
   } catch (const RtMidiError& e) {
     ofLogVerbose(kModule) << e.getMessage();
   } catch (const std::exception& e) {
@@ -24,17 +24,17 @@ std::unique_ptr<MidiBackend> MidiBackend::tryApi(RtMidi::Api api, const std::str
 }
 
 std::unique_ptr<MidiBackend> MidiBackend::none() {
-  return std::unique_ptr<MidiBackend>(new MidiBackend(nullptr, std::make_unique<MidiOutputGuard>()));
+  return std::unique_ptr<MidiBackend>(new MidiBackend(nullptr, std::make_unique<MidiApiQuirks>()));
 }
 
-MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOutputGuard> guard)
-    : guard_(std::move(guard)), out_(std::move(out)) {
+MidiBackend::MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiApiQuirks> quirks)
+    : quirks_(std::move(quirks)), out_(std::move(out)) {
   senderThread_.bindToThisThread();
   if (out_) out_->setErrorCallback(onLibraryError, this);
 }
 
 MidiBackend::MidiBackend(std::unique_ptr<MidiPortOutput> own)
-    : guard_(std::make_unique<MidiOutputGuard>()), own_(std::move(own)) {
+    : quirks_(std::make_unique<MidiApiQuirks>()), own_(std::move(own)) {
   senderThread_.bindToThisThread();
 }
 
@@ -45,7 +45,7 @@ MidiBackend::~MidiBackend() {
   // its process callback can no longer be reading it.
   const bool releasingOpenPort = hasOutput() && portOpen_ && !systemStopped();
   close();
-  if (releasingOpenPort) guard_->beforeRelease();
+  if (releasingOpenPort) quirks_->beforeRelease();
 }
 
 void MidiBackend::onLibraryError(RtMidiError::Type type, const std::string& text, void* self) {
@@ -82,7 +82,7 @@ bool MidiBackend::canOpen(unsigned int index, std::string& error) {
     error = "no MIDI output system is available";
     return false;
   }
-  if (!guard_->beforeOpen(error)) return false;
+  if (!quirks_->beforeOpen(error)) return false;
   // RtMidi 5.0.0's MidiOutJack::openPort opens a port for any index, warning at most, and
   // connects it to whatever getPortName gives, which reads the port list past its end for an
   // index beyond it (thestk/rtmidi#23); refuse it here.
@@ -107,7 +107,7 @@ bool MidiBackend::open(unsigned int index, std::string& error) {
   out_->openPort(index);
   portOpen_ = out_->isPortOpen();
   if (portOpen_) {
-    guard_->afterOpen();
+    quirks_->afterOpen();
     return true;
   }
   error = lastError_.empty() ? "the MIDI library could not open it" : lastError_;
@@ -120,7 +120,7 @@ void MidiBackend::close() {
   portOpen_ = false;
   // Nothing can reach a receiver of a system that has gone, and waiting for it would be in vain.
   if (!hasOutput() || !wasOpen || systemStopped()) return;
-  guard_->beforeClose();
+  quirks_->beforeClose();
   if (own_) {
     own_->close();
   } else {
@@ -131,11 +131,11 @@ void MidiBackend::close() {
 MidiBackend::SendResult MidiBackend::send(const unsigned char* bytes, std::size_t size, std::string& error) {
   OF_CHECK_THREAD(senderThread_, "MidiBackend::send");
   if (!hasOutput() || !portOpen_) return SendResult::Sent;
-  switch (guard_->beforeSend(error)) {
-    case MidiOutputGuard::Verdict::Go: break;
-    case MidiOutputGuard::Verdict::Wait: return SendResult::Later;
-    case MidiOutputGuard::Verdict::Full: return SendResult::Full;
-    case MidiOutputGuard::Verdict::Refuse: return SendResult::Failed;
+  switch (quirks_->beforeSend(error)) {
+    case MidiApiQuirks::Verdict::Go: break;
+    case MidiApiQuirks::Verdict::Wait: return SendResult::Later;
+    case MidiApiQuirks::Verdict::Full: return SendResult::Full;
+    case MidiApiQuirks::Verdict::Refuse: return SendResult::Failed;
   }
   if (own_) {
     switch (own_->send(bytes, size, error)) {

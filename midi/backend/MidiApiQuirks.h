@@ -1,14 +1,14 @@
 #pragma once
 // The sender thread only.
-// What one MIDI API needs around RtMidi's own calls so that every message reaches the receiver,
-// as RtMidi itself has one implementation per API. This base class is the version for the APIs
-// that need nothing (ALSA, Windows, CoreMIDI): every step may go ahead at once.
-// JackOutputGuard is the version for JACK.
+// The hooks MidiBackend calls around RtMidi's own calls, for what one MIDI API needs besides
+// them so that every message reaches the receiver (RtMidi itself has one implementation per
+// API). This base class is the version for the APIs without such quirks (ALSA, Windows,
+// CoreMIDI): every hook lets its step go ahead at once. JackQuirks is the version for JACK.
 #include <string>
 
-class MidiOutputGuard {
+class MidiApiQuirks {
 public:
-  virtual ~MidiOutputGuard() = default;
+  virtual ~MidiApiQuirks() = default;
 
   // The MIDI system has gone away: nothing can be opened, sent or closed on it any more.
   virtual bool systemStopped() const { return false; }

@@ -1,6 +1,8 @@
 #pragma once
-// Called on the event thread (any one thread at a time); the MIDI goes out on the sender thread.
-// MIDI output: one port at a time, short channel messages.
+// Called on the event thread, where the app's hooks run (in a test or a benchmark, the thread
+// that made it); the MIDI goes out on the sender thread (MidiSender.h).
+// MIDI output: one port at a time, short channel messages. The kit's calls build the messages
+// (MidiMessages.h); the program's performance hands over bytes through MidiOutput.
 //
 // Back end: on Linux the ALSA sequencer when it can be opened, else JACK when a server runs,
 // else none (no ports, every open fails); on Windows and macOS RtMidi's own choice. A MIDI
@@ -48,20 +50,19 @@ public:
   // The number of the last openPort(), counted from 1; 0 before the first.
   std::uint64_t lastOpen() const override { return lastOpen_; }
 
-  // Channel 1 to 16. Data bytes are the low eight bits of the values given; with no port open
-  // nothing is sent and nothing is reported.
-  void sendNoteOn(int channel, int pitch, int velocity) override;
-  void sendNoteOff(int channel, int pitch, int velocity) override;
-  void sendControlChange(int channel, int control, int value) override;
+  // With no port open nothing is sent and nothing is reported.
+  void send(const MidiBytes& message) override;
+  // Channel 1 to 16. Data bytes are the low eight bits of the values given.
+  void sendNoteOn(int channel, int pitch, int velocity) { send(midiNoteOn(channel, pitch, velocity)); }
+  void sendNoteOff(int channel, int pitch, int velocity) { send(midiNoteOff(channel, pitch, velocity)); }
+  void sendControlChange(int channel, int control, int value) { send(midiControlChange(channel, control, value)); }
   // 0 to 16383, centre 8192; sent as its low and high seven bits.
-  void sendPitchBend(int channel, int value) override;
+  void sendPitchBend(int channel, int value) { send(midiPitchBend(channel, value)); }
 
   // On the caller's thread; see MidiOutput::takeSent. The program keeps its take this way.
   std::vector<Sent> takeSent() override;
 
 private:
-  void send(int status, int channel, int data1, int data2);
-
   std::unique_ptr<MidiSender> sender_;
   bool open_ = false;
   std::uint64_t lastOpen_ = 0;

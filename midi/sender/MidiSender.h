@@ -10,9 +10,10 @@
 // thread does with each: it sends, opens and closes, tries again what the output could not take
 // yet, and lets go of a MIDI system that goes away.
 //
-// The sender knows which notes it has started on the open port: a note-off the output could
-// not take (a server that stalled) is sent again once it takes messages again, or at the latest
-// when the port closes, so that no note hangs for lack of room or a stall. A message the output
+// The sender knows which notes it has started on the open port (MidiSoundingNotes.h): a note-off
+// the output could not take (a server that stalled) is owed (MidiOwedNoteOffs.h) and sent once
+// it takes messages again, or at the latest when the port closes, so that no note hangs for
+// lack of room or a stall. A message the output
 // cannot take yet (a receiver that has stopped reading) waits as long as it takes, unless a port
 // change or the end waits behind it: after a second the port left gives way, with one line, and
 // what waited for it is dropped (a receiver that reads nothing hears nothing more anyway).
@@ -26,8 +27,6 @@
 //
 // When the MIDI system goes away (a JACK server that stops), the sender closes its clients of
 // it at once, and looks for a MIDI system again at the next open or port query.
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,19 +34,16 @@
 #include <thread>
 #include <vector>
 
+#include "MidiMessages.h"
+#include "MidiOutput.h"
+
 class MidiSender {
 public:
   struct OpenResult {
     bool ok;
     bool pending;  // no answer in time: the open still happens in order, and logs a failure itself
     std::string error;
-    std::uint64_t open;  // this open's number, counted from 1, as SentMessage::open gives it
-  };
-  // A message the MIDI system took, when it took it, and the open it went out on.
-  struct SentMessage {
-    std::array<unsigned char, 3> bytes;
-    std::chrono::steady_clock::time_point when;
-    std::uint64_t open;
+    std::uint64_t open;  // this open's number, counted from 1, as MidiOutput::Sent::open gives it
   };
 
   explicit MidiSender(const std::string& clientName);
@@ -57,7 +53,7 @@ public:
   MidiSender(const MidiSender&) = delete;
   MidiSender& operator=(const MidiSender&) = delete;
 
-  void send(const std::array<unsigned char, 3>& bytes);
+  void send(const MidiBytes& bytes);
   // Closes any open port first.
   OpenResult open(unsigned int index);
   void close();
@@ -68,8 +64,8 @@ public:
   std::optional<int> portCount();
   std::optional<std::string> portName(unsigned int index);
   // The messages the MIDI system took on an open port since the last call, oldest first. They
-  // are kept from the first call on: a sender nobody asks keeps none.
-  std::vector<SentMessage> takeSent();
+  // are kept from the first call on: a sender nobody asks keeps none (MidiSentLog.h).
+  std::vector<MidiOutput::Sent> takeSent();
 
   struct State;
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "MidiOutputGuard.h"
+#include "MidiApiQuirks.h"
 #include "MidiPortOutput.h"
 #include "ofThreadCheck.h"
 
@@ -37,17 +37,17 @@ public:
   // The MIDI system has gone away; this object can only be destroyed.
   bool systemStopped() const {
     OF_CHECK_THREAD(senderThread_, "MidiBackend::systemStopped");
-    return guard_->systemStopped();
+    return quirks_->systemStopped();
   }
   // Why, once it has: "the JACK server has stopped".
   std::string stopReason() const {
     OF_CHECK_THREAD(senderThread_, "MidiBackend::stopReason");
-    return guard_->stopReason();
+    return quirks_->stopReason();
   }
   // What the performer should know about this MIDI system, or "".
   std::string warning() const {
     OF_CHECK_THREAD(senderThread_, "MidiBackend::warning");
-    return hasOutput() ? guard_->warning() : "";
+    return hasOutput() ? quirks_->warning() : "";
   }
   unsigned int portCount();
   // "" for an index that does not exist.
@@ -72,13 +72,13 @@ public:
 private:
   // Null when RtMidi cannot create an output of this API.
   static std::unique_ptr<MidiBackend> tryApi(RtMidi::Api api, const std::string& clientName,
-                                             std::unique_ptr<MidiOutputGuard> guard);
-  MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiOutputGuard> guard);
+                                             std::unique_ptr<MidiApiQuirks> quirks);
+  MidiBackend(std::unique_ptr<RtMidiOut> out, std::unique_ptr<MidiApiQuirks> quirks);
   explicit MidiBackend(std::unique_ptr<MidiPortOutput> own);
   static void onLibraryError(RtMidiError::Type type, const std::string& text, void* self);
 
-  std::unique_ptr<MidiOutputGuard> guard_;
-  // Destroyed before the guard: the guard's own client of the MIDI system outlives RtMidi's.
+  std::unique_ptr<MidiApiQuirks> quirks_;
+  // Destroyed before the quirks: their own client of the MIDI system outlives RtMidi's.
   std::unique_ptr<RtMidiOut> out_;
   // In RtMidi's place (then out_ is null): the ALSA sequencer.
   std::unique_ptr<MidiPortOutput> own_;

@@ -1,15 +1,14 @@
 #include "MidiSender.h"
 
-#include <algorithm>
 #include <atomic>
-#include <bitset>
 #include <chrono>
-#include <mutex>
 #include <vector>
 
 #include "MidiBackend.h"
-#include "MidiCoalescing.h"
+#include "MidiOwedNoteOffs.h"
 #include "MidiSendQueue.h"
+#include "MidiSentLog.h"
+#include "MidiSoundingNotes.h"
 #include "ofEndAtOnce.h"
 #include "ofLog.h"
 #include "ofThreadPriority.h"
@@ -19,6 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Command = MidiSendQueue::Command;
 using Kind = MidiSendQueue::Kind;
+using Event = MidiSendQueue::Event;
+using SendResult = MidiBackend::SendResult;
 
 const char* const kModule = "ofxMidiOut";
 const char* const kNotResponding = "the MIDI output is not responding";
@@ -36,27 +37,16 @@ constexpr auto kOwedRetryInterval = std::chrono::milliseconds(5);
 // change, or the end, queued behind the messages waiting for it.
 constexpr auto kPortChangeHoldUp = std::chrono::seconds(1);
 const char* const kNotReading = "the receiver is not reading, dropping what waits for it before the port change";
-constexpr unsigned char kNoteOff = 0x80;
-constexpr unsigned char kNoteOn = 0x90;
 // A note-off that carries no release velocity of its own.
-constexpr unsigned char kPlainRelease = 0x40;
+constexpr int kPlainRelease = 0x40;
 
-bool isNoteOff(const MidiBytes& m) { return midiKind(m) == kNoteOff || (midiKind(m) == kNoteOn && m[2] == 0); }
-bool isNoteOn(const MidiBytes& m) { return midiKind(m) == kNoteOn && m[2] != 0; }
-bool endsSameNote(const MidiBytes& a, const MidiBytes& b) { return midiChannel(a) == midiChannel(b) && a[1] == b[1]; }
-bool waitsForOutput(MidiBackend::SendResult result) {
-  return result == MidiBackend::SendResult::Later || result == MidiBackend::SendResult::Full;
-}
-bool isQuery(Kind kind) { return kind == Kind::Count || kind == Kind::Name || kind == Kind::CheckOpen; }
+bool waitsForOutput(SendResult result) { return result == SendResult::Later || result == SendResult::Full; }
 
 }  // namespace
 
 struct MidiSender::State {
   MidiSendQueue queue;
-  // The messages the MIDI system took on an open port, kept once takeSent() has been called.
-  std::mutex sentMutex;
-  bool keepingSent = false;
-  std::vector<MidiSender::SentMessage> sent;
+  MidiSentLog sent;
   // The number of the open whose port went away with its MIDI system; 0 for none.
   std::atomic<std::uint64_t> lostOpen{0};
 };
@@ -76,44 +66,145 @@ public:
     queue().markBusy();
     lookForMidiSystem();
     for (;;) {
-      MidiSendQueue::Wait wait;
-      wait.outputFailing = !lastSendError_.empty() || !lostPortReason_.empty();
-      if (retrySend_) {
-        // The MIDI system could not take the next message yet: ask again shortly, and answer
-        // any query that comes meanwhile.
-        retrySend_ = false;
-        wait.retrying = true;
-        wait.bound = kRetryInterval;
-      } else if (!owedOffs_.empty()) {
-        wait.bound = kOwedRetryInterval;
+      MidiSendQueue::Next next = queue().next(nextWait(), [this] { return backend_->systemStopped(); });
+      switch (next.event) {
+        case Event::Idle: sendOwedOffs(); continue;
+        case Event::Interrupted: closeStoppedSystem(); continue;
+        case Event::Abandoned: continue;
+        case Event::Command: break;
       }
-      MidiSendQueue::Next next = queue().next(wait, [this] { return backend_->systemStopped(); });
-      if (next.event == MidiSendQueue::Event::Idle) {
-        sendOwedOffs();
-        continue;
+      Command& command = *next.command;
+      switch (command.kind) {
+        case Kind::Send: send(std::move(command)); break;
+        case Kind::Open: open(command); break;
+        case Kind::Close: close(); break;
+        case Kind::Count:
+        case Kind::Name:
+        case Kind::CheckOpen: answerQuery(command); break;
+        case Kind::EndNotes: endAtOnce(command); break;
+        case Kind::Stop: stop(); return;
       }
-      if (next.event == MidiSendQueue::Event::Interrupted) {
-        closeStoppedSystem();
-        continue;
-      }
-      if (next.event == MidiSendQueue::Event::Abandoned) continue;
-      Command command = std::move(*next.command);
-      if (command.kind == Kind::Stop) break;
-
-      // With no MIDI system found (none running yet, a server too busy to answer, or one that
-      // stopped), look again whenever ports are asked for, so a server started later is found.
-      if (!backend_->hasOutput() && isQuery(command.kind)) lookForMidiSystem();
-      execute(command);
-      if (isQuery(command.kind) || command.kind == Kind::EndNotes) answer(command);
     }
-    // The same guarded close as a port change, so the last note-off is read before the port goes.
+  }
+
+private:
+  MidiSendQueue& queue() { return state_->queue; }
+
+  // How to wait for the next command: while a message the output could not take yet waits, only
+  // shortly, answering any query that comes meanwhile; while note-offs are owed, a while.
+  MidiSendQueue::Wait nextWait() {
+    MidiSendQueue::Wait wait;
+    wait.outputFailing = !lastSendError_.empty() || !lostPortReason_.empty();
+    if (retrySend_) {
+      retrySend_ = false;
+      wait.retrying = true;
+      wait.bound = kRetryInterval;
+    } else if (!owed_.empty()) {
+      wait.bound = kOwedRetryInterval;
+    }
+    return wait;
+  }
+
+  // A message, after the note-offs owed from a stall, so that none of those ends a newer note
+  // of its pitch.
+  void send(Command command) {
+    if (!owed_.empty() && waitsForOutput(sendOwedOffs())) {
+      if (!heldUpPortChange()) {
+        retryLater(std::move(command));
+        return;
+      }
+      losePort(kNotReading);
+      tellSendFailure(kNotReading);
+    }
+    std::string error = lostPortReason_;
+    SendResult result = error.empty() ? backend_->send(command.bytes.data(), command.bytes.size(), error)
+                                      : SendResult::Failed;
+    if (waitsForOutput(result) && heldUpPortChange()) {
+      // Its notes hang at a receiver that reads nothing, whatever is done now.
+      losePort(kNotReading);
+      result = SendResult::Failed;
+      error = kNotReading;
+    }
+    if (waitsForOutput(result)) {
+      retryLater(std::move(command), result == SendResult::Full);
+      return;
+    }
+    waitingSince_.reset();
+    if (result == SendResult::Sent) {
+      lastSendError_.clear();
+      noteSent(command.bytes);
+      return;
+    }
+    if (result == SendResult::Gone) losePort(error);
+    noteRefused(command.bytes);
+    tellSendFailure(error);
+  }
+
+  void open(const Command& command) {
+    endOwedNotes();
+    openNumber_ = command.openNumber;
+    lostPortReason_.clear();
+    lastSendError_.clear();
+    if (!command.answer->ok) {
+      // Refused by its check, which has told why; the open still closes the port before it.
+      backend_->close();
+      return;
+    }
+    std::string error;
+    // The caller has been told the port opens; only a failure is told now.
+    if (!backend_->open(command.index, error)) {
+      ofLogError(kModule) << "couldn't open port " << command.index << ": " << error;
+    }
+  }
+
+  void close() {
+    endOwedNotes();
+    lostPortReason_.clear();
+    backend_->close();
+  }
+
+  // A port query, or the check that decides an open. With no MIDI system found (none running
+  // yet, a server too busy to answer, or one that stopped), one is looked for first, so that a
+  // server started later is found.
+  void answerQuery(Command& command) {
+    if (!backend_->hasOutput()) lookForMidiSystem();
+    if (command.kind == Kind::Count) {
+      command.answer->count = backend_->portCount();
+    } else if (command.kind == Kind::Name) {
+      command.answer->text = backend_->portName(command.index);
+    } else {
+      command.answer->ok = backend_->canOpen(command.index, command.answer->text);
+    }
+    answer(command);
+  }
+
+  // The program ends at once, wherever its own end has got to: every note the port sounds ends
+  // now, and the port closes once the receivers have read the note-offs, so that nothing sent
+  // after this goes out. As far as the output takes them by the deadline.
+  void endAtOnce(const Command& command) {
+    if (backend_->portIsOpen() && lostPortReason_.empty()) {
+      for (const MidiPortMessage& off : sounding_.noteOffs(kPlainRelease)) owed_.owe(off.bytes);
+      sendOwedOffsBy(command.deadline);
+    }
+    forgetNotes();
+    backend_->close();
+    answer(command);
+  }
+
+  // The last command: as at a port change, the owed note-offs go out before the port goes.
+  void stop() {
     endOwedNotes();
     backend_.reset();
     queue().finish();
   }
 
-private:
-  MidiSendQueue& queue() { return state_->queue; }
+  void answer(const Command& command) {
+    const bool abandoned = queue().answered(command);
+    // The caller stopped waiting before the open was decided, so the failure is told here.
+    if (command.kind == Kind::CheckOpen && abandoned && !command.answer->ok) {
+      ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
+    }
+  }
 
   // A message the MIDI system could not take yet is tried again shortly, ahead of every other.
   void retryLater(Command command, bool outputFull = false) {
@@ -146,90 +237,6 @@ private:
     backend_ = MidiBackend::none();
   }
 
-  void execute(Command& command) {
-    switch (command.kind) {
-      case Kind::Send: {
-        // A note-off owed from a stall goes first, so that it never ends a newer note of its pitch.
-        if (!owedOffs_.empty() && waitsForOutput(sendOwedOffs())) {
-          if (!heldUpPortChange()) {
-            retryLater(std::move(command));
-            break;
-          }
-          losePort(kNotReading);
-          tellSendFailure(kNotReading);
-        }
-        std::string error = lostPortReason_;
-        MidiBackend::SendResult result = error.empty()
-                                             ? backend_->send(command.bytes.data(), command.bytes.size(), error)
-                                             : MidiBackend::SendResult::Failed;
-        if (waitsForOutput(result) && heldUpPortChange()) {
-          // Its notes hang at a receiver that reads nothing, whatever is done now.
-          losePort(kNotReading);
-          result = MidiBackend::SendResult::Failed;
-          error = kNotReading;
-        }
-        if (waitsForOutput(result)) {
-          retryLater(std::move(command), result == MidiBackend::SendResult::Full);
-          break;
-        }
-        waitingSince_.reset();
-        if (result == MidiBackend::SendResult::Sent) {
-          lastSendError_.clear();
-          noteSent(command.bytes);
-        } else {
-          if (result == MidiBackend::SendResult::Gone) losePort(error);
-          noteRefused(command.bytes);
-          tellSendFailure(error);
-        }
-        break;
-      }
-      case Kind::CheckOpen:
-        command.answer->ok = backend_->canOpen(command.index, command.answer->text);
-        break;
-      case Kind::Open: {
-        endOwedNotes();
-        openNumber_ = command.openNumber;
-        lostPortReason_.clear();
-        lastSendError_.clear();
-        if (!command.answer->ok) {
-          // Refused by its check, which has told why; the open still closes the port before it.
-          backend_->close();
-          break;
-        }
-        std::string error;
-        // The caller has been told the port opens; only a failure is told now.
-        if (!backend_->open(command.index, error)) {
-          ofLogError(kModule) << "couldn't open port " << command.index << ": " << error;
-        }
-        break;
-      }
-      case Kind::Close:
-        endOwedNotes();
-        lostPortReason_.clear();
-        backend_->close();
-        break;
-      case Kind::Count:
-        command.answer->count = backend_->portCount();
-        break;
-      case Kind::Name:
-        command.answer->text = backend_->portName(command.index);
-        break;
-      case Kind::EndNotes:
-        endSoundingNotes(command.deadline);
-        break;
-      case Kind::Stop:
-        break;
-    }
-  }
-
-  void answer(const Command& command) {
-    const bool abandoned = queue().answered(command);
-    // The caller stopped waiting before the open was decided, so the failure is told here.
-    if (command.kind == Kind::CheckOpen && abandoned && !command.answer->ok) {
-      ofLogError(kModule) << "couldn't open port " << command.index << ": " << command.answer->text;
-    }
-  }
-
   // Whether the message at the head has waited for the output so long, with a port change (or
   // the end) behind it, that the port the performer left must give way to the next.
   bool heldUpPortChange() {
@@ -245,42 +252,37 @@ private:
     lastSendError_ = error;
   }
 
-  // A message the MIDI system took: the notes it starts and ends, and the take.
+  // A message the MIDI system took: the notes it starts and ends, and the take's log.
   void noteSent(const MidiBytes& bytes) {
     if (!backend_->portIsOpen()) return;
-    // A pitch past 127 is no note a receiver can sound.
-    if (bytes[1] <= 127 && isNoteOn(bytes)) sounding_[midiChannel(bytes)].set(bytes[1]);
-    if (bytes[1] <= 127 && isNoteOff(bytes)) {
-      sounding_[midiChannel(bytes)].reset(bytes[1]);
-      const auto ended = [&](const MidiBytes& owed) { return endsSameNote(owed, bytes); };
-      owedOffs_.erase(std::remove_if(owedOffs_.begin(), owedOffs_.end(), ended), owedOffs_.end());
-    }
-    std::lock_guard<std::mutex> lock(state_->sentMutex);
-    if (state_->keepingSent) state_->sent.push_back({bytes, Clock::now(), openNumber_});
+    sounding_.follow({kOpenPort, bytes});
+    if (isMidiNoteOff(bytes)) owed_.paid(bytes);
+    state_->sent.add(bytes, openNumber_);
   }
 
   // A message the MIDI system did not take: the note-off of a sounding note is owed.
   void noteRefused(const MidiBytes& bytes) {
-    if (!isNoteOff(bytes) || bytes[1] > 127 || !lostPortReason_.empty() || !backend_->portIsOpen()) return;
-    if (sounding_[midiChannel(bytes)].test(bytes[1])) owedOffs_.push_back(bytes);
+    if (!isMidiNoteOff(bytes) || !lostPortReason_.empty() || !backend_->portIsOpen()) return;
+    if (sounding_.sounds({kOpenPort, bytes})) owed_.owe(bytes);
   }
 
   // Sends the owed note-offs, oldest first, until the output refuses one or asks to wait;
   // returns what the last one met.
-  MidiBackend::SendResult sendOwedOffs() {
-    while (!owedOffs_.empty()) {
-      const MidiBytes bytes = owedOffs_.front();
+  SendResult sendOwedOffs() {
+    while (!owed_.empty()) {
+      const MidiBytes bytes = owed_.oldest();
       std::string error;
-      const MidiBackend::SendResult result = backend_->send(bytes.data(), bytes.size(), error);
-      if (result == MidiBackend::SendResult::Gone) {
+      const SendResult result = backend_->send(bytes.data(), bytes.size(), error);
+      if (result == SendResult::Gone) {
         losePort(error);
         tellSendFailure(error);
       }
-      if (result != MidiBackend::SendResult::Sent) return result;
+      if (result != SendResult::Sent) return result;
       lastSendError_.clear();
+      owed_.paid(bytes);
       noteSent(bytes);
     }
-    return MidiBackend::SendResult::Sent;
+    return SendResult::Sent;
   }
 
   // The owed note-offs, tried again while the output asks to wait, until the deadline.
@@ -299,26 +301,6 @@ private:
     forgetNotes();
   }
 
-  // The program ends at once, wherever its own end has got to: every note the port sounds ends
-  // now, and the port closes once the receivers have read the note-offs, so that nothing sent
-  // after this goes out. As far as the output takes them by the deadline.
-  void endSoundingNotes(Clock::time_point deadline) {
-    if (backend_->portIsOpen() && lostPortReason_.empty()) {
-      for (int channel = 0; channel < 16; ++channel) {
-        for (int note = 0; note < 128; ++note) {
-          if (!sounding_[channel].test(note)) continue;
-          const MidiBytes off{static_cast<unsigned char>(kNoteOff | channel), static_cast<unsigned char>(note),
-                              kPlainRelease};
-          const auto same = [&](const MidiBytes& owed) { return endsSameNote(owed, off); };
-          if (std::none_of(owedOffs_.begin(), owedOffs_.end(), same)) owedOffs_.push_back(off);
-        }
-      }
-      sendOwedOffsBy(deadline);
-    }
-    forgetNotes();
-    backend_->close();
-  }
-
   // The open port reaches no one any more (its receiver left, or reads nothing while a port
   // change waits): what it was sounding is forgotten, and every later message until the next
   // open or close is dropped without another line.
@@ -328,9 +310,12 @@ private:
   }
 
   void forgetNotes() {
-    for (std::bitset<128>& notes : sounding_) notes.reset();
-    owedOffs_.clear();
+    sounding_.clear();
+    owed_.clear();
   }
+
+  // One port is open at a time, and what it sounds is forgotten when it closes.
+  static constexpr std::uint32_t kOpenPort = 0;
 
   std::shared_ptr<MidiSender::State> state_;
   const std::string clientName_;
@@ -345,10 +330,9 @@ private:
   // Since when the message at the head has waited for the output; unset while it takes them.
   std::optional<Clock::time_point> waitingSince_;
   std::uint64_t openNumber_ = 0;
-  // Notes started on the open port whose note-off has not gone out yet, by channel.
-  std::array<std::bitset<128>, 16> sounding_{};
-  // Note-offs of sounding notes that the output refused, oldest first.
-  std::vector<MidiBytes> owedOffs_;
+  // The notes started on the open port whose note-off has not gone out yet.
+  MidiSoundingNotes sounding_;
+  MidiOwedNoteOffs owed_;
 };
 
 }  // namespace
@@ -372,7 +356,7 @@ MidiSender::~MidiSender() {
                       << " messages not delivered";
 }
 
-void MidiSender::send(const std::array<unsigned char, 3>& bytes) { state_->queue.send(bytes); }
+void MidiSender::send(const MidiBytes& bytes) { state_->queue.send(bytes); }
 
 MidiSender::OpenResult MidiSender::open(unsigned int index) {
   auto answer = std::make_shared<MidiSendQueue::Answer>();
@@ -385,13 +369,7 @@ MidiSender::OpenResult MidiSender::open(unsigned int index) {
   return {answer->ok, false, answer->text, number};
 }
 
-std::vector<MidiSender::SentMessage> MidiSender::takeSent() {
-  std::lock_guard<std::mutex> lock(state_->sentMutex);
-  state_->keepingSent = true;
-  std::vector<SentMessage> taken;
-  taken.swap(state_->sent);
-  return taken;
-}
+std::vector<MidiOutput::Sent> MidiSender::takeSent() { return state_->sent.take(); }
 
 std::uint64_t MidiSender::lostOpen() const { return state_->lostOpen.load(std::memory_order_acquire); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The sender thread only.
-// The JACK version of MidiOutputGuard. RtMidi's JACK back end leaves three things to us:
+// The JACK version of MidiApiQuirks. RtMidi's JACK back end leaves three things to us:
 // (in RtMidi 5.0.0, Debian 12's librtmidi6; a later version may have mended some of them)
 // - Its process callback (jackProcessOut) hands everything written since its last cycle to JACK
 //   in one period's MIDI buffer and drops each event jack_midi_event_reserve refuses there, and
@@ -28,15 +28,15 @@
 #include <optional>
 #include <string>
 
-#include "MidiOutputGuard.h"
+#include "MidiApiQuirks.h"
 
 class JackServerWatch;
 
-class JackOutputGuard final : public MidiOutputGuard {
+class JackQuirks final : public MidiApiQuirks {
 public:
   // Null when no JACK server accepts clients. `onStopped` as for JackServerWatch::connect.
-  static std::unique_ptr<JackOutputGuard> connect(const std::string& clientName, std::function<void()> onStopped);
-  ~JackOutputGuard() override;
+  static std::unique_ptr<JackQuirks> connect(const std::string& clientName, std::function<void()> onStopped);
+  ~JackQuirks() override;
 
   bool systemStopped() const override;
   std::string stopReason() const override;
@@ -49,7 +49,7 @@ public:
   void beforeRelease() override;
 
 private:
-  explicit JackOutputGuard(std::unique_ptr<JackServerWatch> watch);
+  explicit JackQuirks(std::unique_ptr<JackServerWatch> watch);
   // Waits until the watch client has seen `cycle`. False when the server stops, or stalls,
   // first.
   bool waitForCycle(std::uint64_t cycle);

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "AlsaSequencerOutput.h"
-#include "JackOutputGuard.h"
+#include "JackQuirks.h"
 #include "MidiBackend.h"
 #include "ofLog.h"
 
@@ -52,8 +52,8 @@ std::unique_ptr<MidiBackend> MidiBackend::choose(const std::string& clientName,
   // RtMidi's JACK back end warns on stderr when no server runs, before we can set its error
   // callback (RtMidi 5.0.0's MidiOutJack::connect, from the constructor: thestk/rtmidi#266);
   // our own quiet probe decides first.
-  if (auto guard = JackOutputGuard::connect(clientName + " watch", std::move(onSystemStopped))) {
-    if (auto backend = tryApi(RtMidi::UNIX_JACK, clientName, std::move(guard))) return backend;
+  if (auto quirks = JackQuirks::connect(clientName + " watch", std::move(onSystemStopped))) {
+    if (auto backend = tryApi(RtMidi::UNIX_JACK, clientName, std::move(quirks))) return backend;
   }
   return none();
 }

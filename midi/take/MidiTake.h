@@ -1,23 +1,19 @@
 #pragma once
-// Any thread (the snapshot queue's worker writes the take's file).
-// The take as it is handed over and saved, and how it becomes a Standard MIDI File (written by
-// MidiFileWriter.h): one track per port, in the order the take first sounds them.
+// Any thread: a finished take is only read (the saving thread writes its file).
+// The take as the recorder (MidiTakeRecorder.h) hands it over: every message of the time since
+// the last save, clear or start, kept as its Standard MIDI File will hold it (MidiTakeFile.h).
 //
 // A take is made of parts, one from each save, clear or start to the next. A part keeps each
 // port's messages in blocks that are encoded as a track of the file holds them, so that saving
-// even a long take is little more than copying the blocks. Parts that follow one another
-// directly play on without a break; between others every held note ends and starts again with
-// what the later part opens with. A note still held at the take's end ends there: no note hangs
-// in a file.
+// even a long take is little more than copying the blocks.
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "MidiVoices.h"
-#include "ofByteSink.h"
 
-struct MidiTakeRecording {
+struct MidiTake {
   using Clock = std::chrono::steady_clock;
 
   // Messages of one port in time order, kept as a track of the take's file holds them (see
@@ -47,8 +43,3 @@ struct MidiTakeRecording {
   // The file's ticks (whole milliseconds) from `origin` to `when`; 0 for a time before `origin`.
   static std::uint32_t ticksAfter(Clock::time_point origin, Clock::time_point when);
 };
-
-// The take as a Standard MIDI File, written as it is made; nothing for an empty take.
-void writeMidiFileOf(const MidiTakeRecording& take, ofByteSink& out);
-// The same file in memory.
-std::vector<unsigned char> midiFileOf(const MidiTakeRecording& take);
