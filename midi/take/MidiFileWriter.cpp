@@ -1,6 +1,7 @@
 #include "MidiFileWriter.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -56,7 +57,7 @@ class TrackEvents final : public MidiFileEvents {
 public:
   explicit TrackEvents(ofByteSink& out) : out_(out) {}
 
-  void event(std::uint32_t tick, const std::array<unsigned char, 3>& message) override {
+  void event(std::uint32_t tick, const MidiBytes& message) override {
     unsigned char bytes[kMidiFileLongestEvent];
     std::size_t size = putMidiFileDelta(advanceTo(tick), bytes);
     size += putMidiFileMessage(message, bytes + size);
@@ -109,7 +110,7 @@ std::size_t putMidiFileDelta(std::uint32_t ticks, unsigned char* to) {
   return count;
 }
 
-std::size_t putMidiFileMessage(const std::array<unsigned char, 3>& message, unsigned char* to) {
+std::size_t putMidiFileMessage(const MidiBytes& message, unsigned char* to) {
   const unsigned char kind = message[0] & 0xF0;
   const std::size_t length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
   std::copy(message.begin(), message.begin() + static_cast<long>(length), to);

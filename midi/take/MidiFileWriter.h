@@ -7,13 +7,13 @@
 // The file is written as it is made: a track's events are replayed twice, once to measure the
 // track for its chunk's length and once to write it, so no track is ever held in memory. A
 // recorder may keep its events encoded as a track holds them, which the file then only copies.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "MidiMessages.h"
 #include "ofByteSink.h"
 
 constexpr std::uint32_t kMidiFileTicksPerSecond = 1000;
@@ -23,12 +23,12 @@ constexpr std::uint32_t kMidiFileTicksPerSecond = 1000;
 // two bytes, the others three).
 constexpr std::size_t kMidiFileLongestEvent = 8;
 std::size_t putMidiFileDelta(std::uint32_t ticks, unsigned char* to);
-std::size_t putMidiFileMessage(const std::array<unsigned char, 3>& message, unsigned char* to);
+std::size_t putMidiFileMessage(const MidiBytes& message, unsigned char* to);
 
 // Takes a track's events, in time order.
 class MidiFileEvents {
 public:
-  virtual void event(std::uint32_t tick, const std::array<unsigned char, 3>& message) = 0;
+  virtual void event(std::uint32_t tick, const MidiBytes& message) = 0;
   // Events encoded as the track holds them, except that the first has no delta time: it lies
   // at `firstTick`, each later one its delta after the one before, the last at `lastTick`.
   virtual void encoded(std::uint32_t firstTick, const unsigned char* events, std::size_t size,
