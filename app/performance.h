@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "MidiOutput.h"
 #include "MidiMessages.h"
+#include "MidiOutput.h"
 #include "MidiSoundingNotes.h"
 #include "MidiTake.h"
 #include "MidiTakeRecorder.h"
