@@ -7,7 +7,7 @@
 #include <string>
 
 #include "MidiOutput.h"
-#include "MidiTakeRecorder.h"
+#include "MidiTake.h"
 #include "gesture.h"
 #include "ofMain.h"
 #include "ofSnapshotQueue.h"
