@@ -68,9 +68,9 @@ public:
     for (;;) {
       MidiSendQueue::Next next = queue().next(nextWait(), [this] { return backend_->systemStopped(); });
       switch (next.event) {
-        case Event::Idle: sendOwedOffs(); continue;
-        case Event::Interrupted: closeStoppedSystem(); continue;
-        case Event::Abandoned: continue;
+        case Event::Idle: sendOwedOffs(); continue;              // nothing came: the owed note-offs again
+        case Event::Interrupted: closeStoppedSystem(); continue;  // the MIDI system went away
+        case Event::Abandoned: continue;                          // a query nobody waits for
         case Event::Command: break;
       }
       Command& command = *next.command;
