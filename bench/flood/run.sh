@@ -15,20 +15,12 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 source "$ROOT/bench/rig/rig.sh"
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: bench/flood/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" >&2
-  exit 2
-fi
+need_builds "bench/flood/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
 periods="${FLOOD_PERIODS:-64 256 1024 2048}"
 seconds="${FLOOD_SECONDS:-10}"
 rounds="${FLOOD_ROUNDS:-1}"
+need_tools "$1" bench_flood_rig midicanvas
 bin="$(cd "$1" && pwd)/bin"
-for tool in bench_flood_rig midicanvas; do
-  if [ ! -x "$bin/$tool" ]; then
-    log "$bin/$tool is missing: build $1 with -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON first"
-    exit 2
-  fi
-done
 programs=(--current "$bin/midicanvas")
 [ $# -eq 2 ] && programs+=(--baseline "$(cd "$2" && pwd)/bin/midicanvas")
 

@@ -13,14 +13,11 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 source "$ROOT/bench/rig/rig.sh"
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: bench/frames/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" >&2
-  exit 2
-fi
+need_builds "bench/frames/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
 rounds="${FRAMES_ROUNDS:-3}"
 sizes="${FRAMES_SIZES:-1280x720 1920x1080 3840x2160}"
+need_tools "$1" bench_frames midicanvas
 bench="$(cd "$1" && pwd)/bin/bench_frames"
-[ -x "$bench" ] || { log "$bench is missing: build $1 with -DMIDICANVAS_BENCH=ON"; exit 2; }
 designs=("now:$(cd "$1" && pwd)/bin/midicanvas")
 [ $# -eq 2 ] && designs+=("before:$(cd "$2" && pwd)/bin/midicanvas")
 

@@ -22,22 +22,14 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 source "$ROOT/bench/rig/rig.sh"
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: bench/latency/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" >&2
-  exit 2
-fi
+need_builds "bench/latency/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
 rounds="${LATENCY_ROUNDS:-5}"
 moves="${LATENCY_MOVES:-100}"
 silence_rounds="${LATENCY_SILENCE_ROUNDS:-4}"
 reference="${LATENCY_REFERENCE:-1}"
 
+need_tools "$1" bench_latency_rig bench_latency_floor midicanvas_stamped
 bin="$(cd "$1" && pwd)/bin"
-for tool in bench_latency_rig bench_latency_floor midicanvas_stamped; do
-  if [ ! -x "$bin/$tool" ]; then
-    log "$bin/$tool is missing: build $1 with -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON first"
-    exit 2
-  fi
-done
 
 # program_in BUILD_DIR: the program of a build, stamped where the build has it.
 program_in() {
