@@ -2,7 +2,8 @@
 // One run of a program under test against the rig's X and JACK servers. The constructor returns
 // once the program's window covers the screen and a tap in its middle plays a note at the
 // receiver, so every MIDI path is open before anything is measured; end() closes it with
-// Escape, as a performer does. The program gets one argument, the file for its stamps.
+// Escape, as a performer does. A stamping program finds the file for its stamps in its
+// environment (stampLog.h); the program as it ships runs as it is.
 #include <sys/types.h>
 
 #include <memory>

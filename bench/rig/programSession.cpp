@@ -35,7 +35,8 @@ ProgramSession::ProgramSession(const std::string& program, const std::string& sc
     : stem_(scratchStem), injector_(injector), midi_(midi) {
   std::remove((stem_ + ".stamps").c_str());
   ChildOptions options;
-  options.argv = {program, stem_ + ".stamps"};
+  options.argv = {program};
+  options.setVariables[kStampFileVariable] = stem_ + ".stamps";
   options.unsetVariables = {"WAYLAND_DISPLAY"};
   options.stdoutPath = stem_ + ".out";
   options.stderrPath = stem_ + ".err";

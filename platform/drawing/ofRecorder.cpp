@@ -1,6 +1,6 @@
 #include "ofRecorder.h"
 
-#include "ofRenderThread.h"
+#include <utility>
 
 namespace {
 
@@ -8,7 +8,7 @@ namespace {
 // renderer at once.
 constexpr size_t kCommandsBeforeHandOver = 4096;
 
-ofRenderThread* renderThread = nullptr;
+ofCommandReceiver* renderThread = nullptr;
 ofCommandList recorded;
 unsigned int lastTargetId = 0;
 
@@ -30,7 +30,7 @@ ofThreadOwner& ofEventThread() {
   return owner;
 }
 
-void ofAttachRenderThread(ofRenderThread* renderer) {
+void ofAttachRenderThread(ofCommandReceiver* renderer) {
   OF_CHECK_THREAD(ofEventThread(), "ofAttachRenderThread");
   handOver(false);
   renderThread = renderer;

@@ -13,8 +13,10 @@ Distribution distributionOf(std::vector<double> values) {
   d.count = values.size();
   if (values.empty()) return d;
   std::sort(values.begin(), values.end());
+  d.min = values.front();
   d.p50 = nearestRank(values, 0.50);
   d.p90 = nearestRank(values, 0.90);
+  d.p95 = nearestRank(values, 0.95);
   d.p99 = nearestRank(values, 0.99);
   d.max = values.back();
   return d;

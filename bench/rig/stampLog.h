@@ -44,3 +44,9 @@ private:
 
 // False, with the reason in `error`, when the file is missing or malformed.
 bool readStamps(const std::string& path, Stamps& stamps, std::string& error);
+
+// The rig names a stamping program's file in its environment, not on its command line: the
+// program as it ships refuses operands it does not know, and measures the same without stamps.
+constexpr const char* kStampFileVariable = "MIDICANVAS_BENCH_STAMPS";
+// The file the rig asked for; "" when none.
+std::string stampFileFromEnvironment();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "monotonicClock.h"
@@ -73,4 +74,9 @@ bool readStamps(const std::string& path, Stamps& stamps, std::string& error) {
   }
   std::fclose(file);
   return ok;
+}
+
+std::string stampFileFromEnvironment() {
+  const char* path = std::getenv(kStampFileVariable);
+  return path ? path : "";
 }
