@@ -22,11 +22,13 @@ run_on_pipewire() {
   local what="$1" code=0
   shift
   log "$what on PipeWire's JACK"
-  timeout --kill-after=30s 10m pw-jack ctest --test-dir "$results" --output-on-failure --repeat until-pass:2 "$@" ||
+  timeout --kill-after=30s 10m pw-jack ctest --test-dir "$results" --output-on-failure --no-tests=error \
+    --repeat until-pass:2 "$@" ||
     code=$?
   [ "$code" -eq 124 ] && log "$what on PipeWire's JACK: gave up after 10 minutes"
   [ "$code" -eq 0 ] || status=1
 }
 run_on_pipewire "MIDI tests" -L midi
-run_on_pipewire "MIDI end-to-end tests" -R '^(GestureMidiTest|MidiServerTest)\.'
+# By suite: a test is a case (Suite.Case) or a whole suite (binary:Suite).
+run_on_pipewire "MIDI end-to-end tests" -R '(^|:)(GestureMidiTest|MidiServerTest)(\.|$)'
 exit $status
