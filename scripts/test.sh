@@ -25,8 +25,8 @@ source "$ROOT/scripts/lib/stages.sh"
 
 # Every stage's packages at once, before any stage starts: two installs at a time would fight
 # for apt's lock.
-ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $RUN_PACKAGES $COMPOSITOR_PACKAGES $PIPEWIRE_PACKAGES \
-  $ALSA_GUEST_PACKAGES $PACKAGING_PACKAGES $WINDOWS_PACKAGES
+ensure_packages $STAGE_PACKAGES $BUILD_PACKAGES $TEST_PACKAGES $RUN_PACKAGES $COMPOSITOR_PACKAGES \
+  $PIPEWIRE_PACKAGES $ALSA_GUEST_PACKAGES $PACKAGING_PACKAGES $WINDOWS_PACKAGES
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON

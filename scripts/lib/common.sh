@@ -10,6 +10,9 @@ BUILD_PACKAGES="cmake g++ pkg-config zlib1g-dev libglfw3-dev libglew-dev librtmi
 TEST_PACKAGES="libgtest-dev libgmock-dev midicsv ibus dbus-x11 libxtst-dev"
 BENCH_PACKAGES="libbenchmark-dev libfreeimage-dev libxtst-dev"
 RUN_PACKAGES="xvfb xauth libgl1-mesa-dri xdotool x11-apps x11-utils jackd2"
+# The test command's stages side by side (scripts/lib/stages.sh): pgrep and pkill find and end
+# what a stage left running in its session.
+STAGE_PACKAGES="procps"
 # The ALSA sequencer stage (scripts/alsa-guest/run.sh): a QEMU guest that boots Debian's own
 # kernel with the sequencer's modules, and the receivers and tools it runs there.
 ALSA_GUEST_PACKAGES="qemu-system-x86 kmod python3 alsa-utils xvfb x11-utils xdotool"
