@@ -100,29 +100,34 @@ TEST_F(CanvasOfTheApp, HasTheMonitorsSize) {
   EXPECT_EQ(canvasPixels().countInk(), 0);
 }
 
-class PenWidth : public AppTest, public testing::WithParamInterface<Width> {};
-
-TEST_P(PenWidth, DigitKeysSetTheWidthOfTheNextDotAndSegment) {
-  app->keyPressed(GetParam().key);
-  ASSERT_EQ(app->getStrokeWidth(), GetParam().width);
-  app->mousePressed(300, 200, 0);
-  const int r = GetParam().dotRadius;
-  EXPECT_EQ(canvasPixels().inkBounds(), (std::vector<int>{300 - r, 200 - r, 300 + r - 1, 200 + r - 1}));
+// The digit keys set the width of the next dot and segment; strokes already drawn keep theirs.
+TEST_F(CanvasOfTheApp, DigitKeysSetTheWidthOfTheNextDotAndSegment) {
+  for (const Width& w : kWidths) {
+    SCOPED_TRACE(w.width);
+    app->keyPressed(OF_KEY_BACKSPACE);
+    app->keyPressed(w.key);
+    ASSERT_EQ(app->getStrokeWidth(), w.width);
+    app->mousePressed(300, 200, 0);
+    const int r = w.dotRadius;
+    EXPECT_EQ(canvasPixels().inkBounds(), (std::vector<int>{300 - r, 200 - r, 300 + r - 1, 200 + r - 1}));
+    app->mouseReleased(300, 200, 0);
+  }
+  // A width-3 press leaves a dot of radius 1; a wider segment started from it then shows its
+  // join circle behind its start.
+  for (const Width& w : kWidths) {
+    SCOPED_TRACE(w.width);
+    app->keyPressed(OF_KEY_BACKSPACE);
+    app->keyPressed('1');
+    app->mousePressed(300, 200, 0);
+    app->keyPressed(w.key);
+    app->mouseDragged(400, 200, 0);
+    const int reach = std::max(1, w.joinRadius);
+    const PixelGrid pixels = canvasPixels();
+    EXPECT_EQ(pixels.inkBounds()[0], 300 - reach);
+    EXPECT_TRUE(pixels.isInk(300 - reach, 199));
+    app->mouseReleased(400, 200, 0);
+  }
 }
-
-// A width-3 press leaves a dot of radius 1; a wider segment started from it then shows its join
-// circle behind its start: strokes already drawn keep their width.
-TEST_P(PenWidth, DragPutsTheJoinCircleAtTheSegmentsStart) {
-  app->mousePressed(300, 200, 0);
-  app->keyPressed(GetParam().key);
-  app->mouseDragged(400, 200, 0);
-  const int reach = std::max(1, GetParam().joinRadius);
-  const PixelGrid pixels = canvasPixels();
-  EXPECT_EQ(pixels.inkBounds()[0], 300 - reach);
-  EXPECT_TRUE(pixels.isInk(300 - reach, 199));
-}
-
-INSTANTIATE_TEST_SUITE_P(Widths, PenWidth, testing::ValuesIn(kWidths), widthName);
 
 TEST_F(CanvasOfTheApp, SegmentsStartAtThePressThenAtEachDragPosition) {
   app->mousePressed(100, 100, 0);
