@@ -10,7 +10,7 @@ ofApp::ofApp() : midiOut(std::make_unique<ofxMidiOut>("ofxMidiOut Client")) { ap
 ofApp::ofApp(std::unique_ptr<MidiOutput> output, int givenWidth, int givenHeight, std::size_t takeBlocks)
     : givenWidth_(givenWidth), givenHeight_(givenHeight), midiOut(std::move(output)) {
   appThread_.bindToThisThread();
-  if (takeBlocks != MidiTake::kDefaultBlocks) performance.take() = MidiTake(takeBlocks);
+  if (takeBlocks != MidiTakeRecorder::kDefaultBlocks) performance.take() = MidiTakeRecorder(takeBlocks);
 }
 
 ofApp::~ofApp() {

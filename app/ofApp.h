@@ -9,7 +9,7 @@
 #include <string>
 
 #include "MidiOutput.h"
-#include "MidiTake.h"
+#include "MidiTakeRecorder.h"
 #include "canvas.h"
 #include "gesture.h"
 #include "ofMain.h"
@@ -32,7 +32,7 @@ public:
   // window's), recording takes of at most `takeBlocks` blocks: for tests that need neither a
   // MIDI system nor a window, or a take that fills up soon.
   ofApp(std::unique_ptr<MidiOutput> output, int givenWidth, int givenHeight,
-        std::size_t takeBlocks = MidiTake::kDefaultBlocks);
+        std::size_t takeBlocks = MidiTakeRecorder::kDefaultBlocks);
   ~ofApp() override;
 
   void setup() override;
@@ -71,7 +71,7 @@ private:
   void recordSent();
   void clearTake();
   // Ends the take for the picture being saved.
-  MidiTakeRecording finishTake();
+  MidiTake finishTake();
 
   // Keyboard commands (keys.cpp)
   void selectOutputPort();

@@ -47,7 +47,7 @@ PictureSaving::Finished PictureSaving::finished() {
       continue;
     }
     finished.picturesBack.push_back(std::move(result.bgra));
-    if (std::optional<MidiTakeRecording> take = TakeFile::takeBack(std::move(result.companion))) {
+    if (std::optional<MidiTake> take = TakeFile::takeBack(std::move(result.companion))) {
       finished.takesBack.push_back(std::move(*take));
     }
     finished.status = "> IMAGE NOT SAVED : " + result.error;

@@ -22,7 +22,7 @@ public:
   static constexpr const char* kTooManySaves = "> IMAGE NOT SAVED : TOO MANY SAVES IN PROGRESS";
 
   // Ends the take that goes with the picture: asked only when the picture is taken.
-  using TakeFinisher = std::function<MidiTakeRecording()>;
+  using TakeFinisher = std::function<MidiTake()>;
 
   explicit PictureSaving(std::size_t pixelBytesInFlight = ofSnapshotQueue::kPixelBytesInFlight);
   PictureSaving(const PictureSaving&) = delete;
@@ -45,7 +45,7 @@ public:
     std::optional<std::string> status;
     // Of each failed save, in the order of saving: its picture's pixels and its take.
     std::vector<std::vector<unsigned char>> picturesBack;
-    std::vector<MidiTakeRecording> takesBack;
+    std::vector<MidiTake> takesBack;
   };
   // Never waits for a save. Logs one line for each save, naming its files.
   Finished finished();

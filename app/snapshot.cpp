@@ -23,6 +23,6 @@ void ofApp::reportFinishedSaves() {
   // Nothing drawn or played is lost: the strokes go back under whatever was drawn since, and
   // the take before what was played since.
   for (std::vector<unsigned char>& pixels : finished.picturesBack) canvas.putBack(std::move(pixels));
-  for (MidiTakeRecording& take : finished.takesBack) performance.restoreTake(std::move(take));
+  for (MidiTake& take : finished.takesBack) performance.restoreTake(std::move(take));
   if (finished.status) showStatus(*finished.status);
 }

@@ -10,7 +10,7 @@ void ofApp::clearTake() {
   if (performance.clearTake()) showStatus(kTakeFull);
 }
 
-MidiTakeRecording ofApp::finishTake() {
+MidiTake ofApp::finishTake() {
   Performance::FinishedTake finished = performance.finishTake();
   if (finished.becameFull) showStatus(kTakeFull);
   return std::move(finished.recording);

@@ -13,7 +13,7 @@
 
 class TakeFile final : public ofSnapshotCompanion {
 public:
-  explicit TakeFile(MidiTakeRecording take);
+  explicit TakeFile(MidiTake take);
 
   std::string extension() const override { return ".mid"; }
   // Nothing played: the picture is saved alone.
@@ -21,8 +21,8 @@ public:
   void write(ofByteSink& out) const override;
 
   // The take in a companion a failed save gave back; nullopt when it holds none.
-  static std::optional<MidiTakeRecording> takeBack(std::unique_ptr<ofSnapshotCompanion> companion);
+  static std::optional<MidiTake> takeBack(std::unique_ptr<ofSnapshotCompanion> companion);
 
 private:
-  MidiTakeRecording take_;
+  MidiTake take_;
 };

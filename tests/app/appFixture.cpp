@@ -5,6 +5,7 @@
 #include <string>
 
 #include "JackServer.h"
+#include "MidiMessages.h"
 #include "TestDisplay.h"
 #include "ofRecorder.h"
 #include "ofWindow.h"
@@ -101,7 +102,7 @@ std::vector<std::vector<int>> JackAppTest::takeMidi(size_t atLeast, int waitMs) 
 }
 
 std::vector<std::vector<int>> JackAppTest::takeAllMidi() {
-  output->sendControlChange(16, kMarker[1], kMarker[2]);
+  output->send(midiControlChange(16, kMarker[1], kMarker[2]));
   std::vector<std::vector<int>> out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {

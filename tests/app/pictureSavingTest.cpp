@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CapturedLog.h"
-#include "MidiTake.h"
+#include "MidiTakeRecorder.h"
 #include "ofUtils.h"
 #include "pictureSaving.h"
 #include "pixelSources.h"
@@ -18,9 +18,9 @@ namespace {
 constexpr std::time_t kWhen = 1700000000;
 
 // A take of one note on one port.
-MidiTakeRecording aNote() {
-  const MidiTake::Clock::time_point start = MidiTake::Clock::now();
-  MidiTake take(MidiTake::kDefaultBlocks, start);
+MidiTake aNote() {
+  const MidiTakeRecorder::Clock::time_point start = MidiTakeRecorder::Clock::now();
+  MidiTakeRecorder take(MidiTakeRecorder::kDefaultBlocks, start);
   take.usePort("receiver:in 1");
   take.record({0x90, 60, 100}, start + std::chrono::milliseconds(5));
   take.record({0x80, 60, 100}, start + std::chrono::milliseconds(9));
@@ -30,7 +30,7 @@ MidiTakeRecording aNote() {
 class PictureSavingTest : public testing::Test {
 protected:
   // Saves with a take finished only when asked, and counts the asks.
-  bool save(const ofPixelSource& picture, MidiTakeRecording take) {
+  bool save(const ofPixelSource& picture, MidiTake take) {
     return saving.save(kWhen, picture, [&] {
       ++takesFinished;
       return std::move(take);
@@ -67,9 +67,9 @@ TEST_F(PictureSavingTest, SavesThePictureAndItsTakeUnderOneNameAndLogsBoth) {
 TEST_F(PictureSavingTest, AFailedSaveGivesThePictureAndTheTakeBack) {
   writeFile(scratch / "blocked", "in the way");
   saving.prepareFor(pixels, scratch / "blocked/");
-  const MidiTakeRecording note = aNote();
+  const MidiTake note = aNote();
   ASSERT_TRUE(save(pixels, note));
-  ASSERT_TRUE(save(pixels, MidiTakeRecording{})) << "a take with nothing played comes back too";
+  ASSERT_TRUE(save(pixels, MidiTake{})) << "a take with nothing played comes back too";
   const PictureSaving::Finished finished = finishedOnceIdle();
   EXPECT_EQ(finished.status, "> IMAGE NOT SAVED : Not a directory");
   ASSERT_EQ(finished.picturesBack.size(), 2u);
@@ -103,7 +103,7 @@ TEST(PictureSavingBound, ASavePastItTakesNeitherThePictureNorTheTake) {
   int asked = 0;
   const PictureSaving::TakeFinisher finish = [&asked] {
     ++asked;
-    return MidiTakeRecording{};
+    return MidiTake{};
   };
   ASSERT_TRUE(saving.save(kWhen, held, finish));
   EXPECT_FALSE(saving.save(kWhen, held, finish));

@@ -55,7 +55,7 @@ TEST_F(StatusLineOfTheApp, ATakeThatFillsUpSaysSoOnce) {
   startApp(kPortNames, 1);
   app->mousePressed(100, 400, 0);
   auto dragAWhile = [&] {
-    for (int i = 0; i < static_cast<int>(MidiTake::kBlockBytes / 2); ++i) app->mouseDragged(100 + i % 500, 400, 0);
+    for (int i = 0; i < static_cast<int>(MidiTakeRecorder::kBlockBytes / 2); ++i) app->mouseDragged(100 + i % 500, 400, 0);
   };
   dragAWhile();
   app->keyPressed(OF_KEY_F4);

@@ -27,7 +27,7 @@ protected:
   // A new app, set up, on a new output with these ports, recording takes of at most
   // `takeBlocks` blocks; what was delivered stays.
   void startApp(const std::vector<std::string>& portNames = kPortNames,
-                std::size_t takeBlocks = MidiTake::kDefaultBlocks);
+                std::size_t takeBlocks = MidiTakeRecorder::kDefaultBlocks);
   // Ends the app as the loop does: the exit hook, then destruction.
   void endApp();
   // What the app delivered since the last call.
