@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MidiOutput.h"
+#include "MidiTake.h"
 #include "MidiTakeRecorder.h"
 #include "canvas.h"
 #include "gesture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "MidiTakeFile.h"
+#include "MidiTake.h"
 #include "ofPixelSource.h"
 #include "ofSnapshotQueue.h"
 #include "ofThreadCheck.h"

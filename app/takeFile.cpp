@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "MidiTakeFile.h"
+
 TakeFile::TakeFile(MidiTake take) : take_(std::move(take)) {}
 
 bool TakeFile::empty() const { return take_.empty(); }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "MidiTakeFile.h"
+#include "MidiTake.h"
 #include "ofSnapshotQueue.h"
 
 class TakeFile final : public ofSnapshotCompanion {

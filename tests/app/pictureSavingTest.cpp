@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CapturedLog.h"
+#include "MidiTakeFile.h"
 #include "MidiTakeRecorder.h"
 #include "ofUtils.h"
 #include "pictureSaving.h"
