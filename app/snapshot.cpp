@@ -3,6 +3,7 @@
 // the outcome is shown when it is known.
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "ofApp.h"
 
