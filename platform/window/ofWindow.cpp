@@ -260,6 +260,8 @@ void ofCloseWindow() {
   if (ofDisplayLost()) ofEndOnLostDisplay();
   glfwDestroyWindow(state.window);
   state.window = nullptr;
+  // A window made after this one is shown again once its loop runs.
+  state.shown = false;
   glfwTerminate();
 }
 
