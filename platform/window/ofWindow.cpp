@@ -260,6 +260,8 @@ void ofCloseWindow() {
   if (ofDisplayLost()) ofEndOnLostDisplay();
   glfwDestroyWindow(state.window);
   state.window = nullptr;
+  // The next window, made after this one, is shown by its own first frame.
+  state.shown = false;
   glfwTerminate();
 }
 
