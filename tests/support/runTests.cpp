@@ -57,10 +57,10 @@ int runTests() {
     std::printf("JACK lost MIDI in %s: %s\n", lost.name.c_str(),
                 (prefixed ? lost.note.substr(lostPrefix.size()) : lost.note).c_str());
   }
-  std::fflush(stdout);
-
   const bool everyFailureLost = unit.failed_test_count() == static_cast<int>(listener->lost().size()) &&
                                 !failedOutsideTheCases(unit);
+  if (status != 0 && everyFailureLost) std::printf("Each failure above came with MIDI that JACK lost: the binary passes\n");
+  std::fflush(stdout);
   if (status != 0 && !everyFailureLost) return status;
   if (unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count()) return kEveryCaseSkipped;
   return 0;
