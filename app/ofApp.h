@@ -87,7 +87,7 @@ public:
   std::string saveFolder;
 
   // The takes of the saves in flight, by their tickets: each save's result settles its own.
-  std::map<ofSnapshotQueue::Ticket, std::shared_ptr<MidiTakeRecording>> takesInFlight;
+  std::map<ofSnapshotQueue::Ticket, std::shared_ptr<MidiTake>> takesInFlight;
   // Destroyed first, so ending the program waits for pictures still being written.
   ofSnapshotQueue snapshots;
 

@@ -20,7 +20,7 @@ Performance::Performance(MidiOutput& output) : output_(output) {}
 void Performance::start() {
   channel_ = 1;
   portIndex_ = 1;
-  take_.clear(MidiTake::Clock::now());
+  take_.clear(MidiTakeRecorder::Clock::now());
   // From here on the output keeps what it sends, for the take.
   output_.takeSent();
   openCurrentPort();
@@ -38,21 +38,25 @@ void Performance::startNote(const Gesture& gesture, int width, int height) {
   // A second press while a note sounds (another button) ends that note first.
   endNote();
   note_ = noteFromHeight(gesture.pressY, height);
-  output_.sendPitchBend(channel_, kBendCentre);
-  output_.sendControlChange(channel_, kModulationWheel, modulationFromX(gesture.lastX, width));
-  output_.sendNoteOn(channel_, note_, kVelocity);
-  sounding_ = {true, channel_, note_};
+  play(midiPitchBend(channel_, kBendCentre));
+  play(midiControlChange(channel_, kModulationWheel, modulationFromX(gesture.lastX, width)));
+  play(midiNoteOn(channel_, note_, kVelocity));
 }
 
 void Performance::bendNote(const Gesture& gesture, int width) {
-  output_.sendPitchBend(channel_, bendFromDrag(gesture.pressY, gesture.lastY));
-  output_.sendControlChange(channel_, kModulationWheel, modulationFromX(gesture.lastX, width));
+  play(midiPitchBend(channel_, bendFromDrag(gesture.pressY, gesture.lastY)));
+  play(midiControlChange(channel_, kModulationWheel, modulationFromX(gesture.lastX, width)));
 }
 
 void Performance::endNote() {
-  if (!sounding_.active) return;
-  output_.sendNoteOff(sounding_.channel, sounding_.note, kVelocity);
-  sounding_.active = false;
+  // The open port is the one the note went to: a port change ends the note first.
+  for (const MidiPortMessage& noteOff : sounding_.noteOffs(kVelocity)) output_.send(noteOff.bytes);
+  sounding_.clear();
+}
+
+void Performance::play(const MidiBytes& message) {
+  output_.send(message);
+  sounding_.follow({static_cast<std::uint32_t>(portIndex_), message});
 }
 
 std::optional<std::string> Performance::nextPort() {
@@ -110,16 +114,16 @@ bool Performance::recordSent() {
 
 bool Performance::clearTake() {
   const bool becameFull = recordSent();
-  take_.clear(MidiTake::Clock::now());
+  take_.clear(MidiTakeRecorder::Clock::now());
   return becameFull;
 }
 
 Performance::FinishedTake Performance::finishTake() {
   const bool becameFull = recordSent();
-  return {take_.finish(MidiTake::Clock::now()), becameFull};
+  return {take_.finish(MidiTakeRecorder::Clock::now()), becameFull};
 }
 
-void Performance::restoreTake(MidiTakeRecording recording) { take_.restore(std::move(recording)); }
+void Performance::restoreTake(MidiTake recording) { take_.restore(std::move(recording)); }
 
 void Performance::takeUsesCurrentPort(const std::optional<std::string>& name) {
   // Messages of this open may still wait in the sender: the take learns the name when they come.

@@ -8,10 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "MidiMessages.h"
 #include "MidiOutput.h"
+#include "MidiSoundingNotes.h"
 #include "MidiTake.h"
+#include "MidiTakeRecorder.h"
 #include "gesture.h"
-#include "gesture_note.h"
+#include "gestureMapping.h"
 
 class Performance {
 public:
@@ -47,19 +50,21 @@ public:
   [[nodiscard]] bool recordSent();
   [[nodiscard]] bool clearTake();
   struct FinishedTake {
-    MidiTakeRecording recording;
+    MidiTake recording;
     bool becameFull;
   };
   // Ends the take and hands it over; the next one starts now.
   FinishedTake finishTake();
   // Puts back a take handed over whose save failed.
-  void restoreTake(MidiTakeRecording recording);
+  void restoreTake(MidiTake recording);
 
   int channel() const { return channel_; }
   int portIndex() const { return portIndex_; }
-  MidiTake& take() { return take_; }
+  MidiTakeRecorder& take() { return take_; }
 
 private:
+  // Sends a message on port portIndex, and follows the notes it starts and ends.
+  void play(const MidiBytes& message);
   // Opens port portIndex; its name, "" when it did not open, kMidiNotResponding when the MIDI
   // output did not say.
   std::string openCurrentPort();
@@ -71,9 +76,9 @@ private:
   int portIndex_ = 0;
   // The note of the latest press; it keeps its value after the release.
   int note_ = 0;
-  // The note that still needs its note-off, and where it went.
-  SoundingNote sounding_;
-  MidiTake take_;
+  // The note that still needs its note-off, on the port (by portIndex) and channel it went to.
+  MidiSoundingNotes sounding_;
+  MidiTakeRecorder take_;
   // The names of the ports the take's messages went to, by the number of their open, and the
   // open of the last message recorded.
   std::map<std::uint64_t, std::string> takePortNames_;

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "MidiTakeFile.h"
+
 void ofApp::recordSent() {
   if (performance.recordSent()) showStatus(kTakeFull);
 }
@@ -15,7 +17,7 @@ void ofApp::clearTake() {
 ofSnapshotCompanion ofApp::finishTake(ofSnapshotQueue::Ticket ticket) {
   Performance::FinishedTake finished = performance.finishTake();
   if (finished.becameFull) showStatus(kTakeFull);
-  auto recording = std::make_shared<MidiTakeRecording>(std::move(finished.recording));
+  auto recording = std::make_shared<MidiTake>(std::move(finished.recording));
   takesInFlight[ticket] = recording;
   if (recording->empty()) return {};
   // The saving thread only reads the take; this thread touches it again once the save is over.
@@ -25,7 +27,7 @@ ofSnapshotCompanion ofApp::finishTake(ofSnapshotQueue::Ticket ticket) {
 void ofApp::settleTake(ofSnapshotQueue::Ticket ticket, bool saved) {
   const auto inFlight = takesInFlight.find(ticket);
   if (inFlight == takesInFlight.end()) return;
-  std::shared_ptr<MidiTakeRecording> recording = std::move(inFlight->second);
+  std::shared_ptr<MidiTake> recording = std::move(inFlight->second);
   takesInFlight.erase(inFlight);
   if (!saved) performance.restoreTake(std::move(*recording));
 }

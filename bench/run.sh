@@ -7,6 +7,7 @@
 # Return held down (bench/snapshot/return-held.sh). Each size runs in a virtual X server of its own.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
+source "$ROOT/bench/rig/rig.sh"
 
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES $BENCH_PACKAGES $RUN_PACKAGES
 build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON
@@ -66,13 +67,13 @@ if [ -x "$windows_build/bin/midicanvas.exe" ]; then
 fi
 
 free_stale_jack_entries
-start_jack "midicanvas-bench-$$"
+start_bench_jack "midicanvas-bench-$$" 256 -S --realtime
 for size in 1920x1080 3840x2160; do
   log "the program at $size"
   start_xvfb "$size"
   "$bin/bench_app" >"$out/app-$size.txt" 2>/dev/null
   start_and_measure "$size" >"$out/run-$size.txt"
-  kill "${CLEANUP_PIDS[-1]}" 2>/dev/null || true
+  stop_last_started
 done
 
 log "Return held down at 3840x2160"

@@ -10,7 +10,7 @@ ensure_packages $BUILD_PACKAGES $WINDOWS_PACKAGES zip
 win="$ROOT/build-win"
 "$ROOT/scripts/windows/dependencies.sh" "$win/deps"
 mkdir -p "$win/host"
-c++ -O2 -std=c++17 -I"$ROOT/platform/window" -o "$win/host/mc_fontgen" "$ROOT/tools/fontgen.cpp" -lz
+c++ -O2 -std=c++17 -I"$ROOT/platform/drawing" -o "$win/host/mc_fontgen" "$ROOT/tools/fontgen.cpp" -lz
 PKG_CONFIG_LIBDIR="$win/deps/prefix/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig" \
   build "$win/release" -DCMAKE_TOOLCHAIN_FILE="$ROOT/scripts/windows/toolchain-mingw64.cmake" \
   -DMIDICANVAS_WINDOWS_PREFIX="$win/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DMIDICANVAS_TESTS=OFF \

@@ -1,19 +1,21 @@
 // What the frame loop pays for the performer's gestures and for the Return key, on the real app
 // at the primary monitor's size (run it in an X server of the size to measure).
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "JackReceiver.h"
 #include "JackServer.h"
+#include "MidiTakeFile.h"
 #include "ofApp.h"
 #include "ofFileSaving.h"
 #include "ofRecorder.h"
 #include "ofUtils.h"
 #include "ofWindow.h"
+#include "percentiles.h"
 
 namespace {
 
@@ -22,6 +24,11 @@ using Clock = std::chrono::steady_clock;
 struct Figures {
   double p50, p95, max;
 };
+
+Figures figuresOf(std::vector<double> values) {
+  const Distribution d = distributionOf(std::move(values));
+  return {d.p50, d.p95, d.max};
+}
 
 // Runs `body` `count` times, timing each call in microseconds; `between` runs untimed after
 // every `batch` calls.
@@ -34,8 +41,7 @@ Figures measure(int count, int batch, const std::function<void(int)>& body, cons
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     if ((i + 1) % batch == 0) between();
   }
-  std::sort(micros.begin(), micros.end());
-  return {micros[micros.size() / 2], micros[micros.size() * 95 / 100], micros.back()};
+  return figuresOf(std::move(micros));
 }
 
 void print(const char* what, const Figures& f, const char* unit, double scale, const char* target) {
@@ -125,7 +131,7 @@ int main() {
   constexpr int kTakeMinutes = 10;
   auto tenMinuteTake = [&] {
     const Clock::time_point start = Clock::now() - std::chrono::minutes(kTakeMinutes);
-    app->performance.take() = MidiTake(MidiTake::kDefaultBlocks, start);
+    app->performance.take() = MidiTakeRecorder(MidiTakeRecorder::kDefaultBlocks, start);
     app->performance.take().usePort("bench:in");
     for (int i = 0; i < kTakeMinutes * 60 * 1000; ++i) {
       const Clock::time_point when = start + std::chrono::milliseconds(i);
@@ -149,21 +155,17 @@ int main() {
     (take ? withTake : withoutTake).push_back(std::chrono::duration<double, std::micro>(shown - start).count());
     (take ? savedWith : savedWithout).push_back(std::chrono::duration<double, std::micro>(saved - start).count());
   }
-  auto figures = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return Figures{v[v.size() / 2], v[v.size() * 95 / 100], v.back()};
-  };
-  print("Return frame, ten-minute take", figures(withTake), "ms", 1000, "no slower than without");
-  print("Return frame, no take", figures(withoutTake), "ms", 1000, "for comparison");
+  print("Return frame, ten-minute take", figuresOf(withTake), "ms", 1000, "no slower than without");
+  print("Return frame, no take", figuresOf(withoutTake), "ms", 1000, "for comparison");
   // Each round with the take against the round right after it, so that a change in the
   // machine's load during the run falls on both.
   std::vector<double> differences;
   for (std::size_t i = 0; i < withTake.size(); ++i) differences.push_back(withTake[i] - withoutTake[i]);
-  print("Return frame, take less the next round's", figures(differences), "ms", 1000, "pairs of rounds");
-  print("Return to saved, ten-minute take", figures(savedWith), "ms", 1000, "beside the loop");
-  print("Return to saved, no take", figures(savedWithout), "ms", 1000, "for comparison");
+  print("Return frame, take less the next round's", figuresOf(differences), "ms", 1000, "pairs of rounds");
+  print("Return to saved, ten-minute take", figuresOf(savedWith), "ms", 1000, "beside the loop");
+  print("Return to saved, no take", figuresOf(savedWithout), "ms", 1000, "for comparison");
   tenMinuteTake();
-  const MidiTakeRecording tenMinutes = app->performance.take().finish(Clock::now());
+  const MidiTake tenMinutes = app->performance.take().finish(Clock::now());
   // What the saving thread pays for the take: the file made and written into the data folder,
   // flushed to the disk and named.
   const ofFileContent content = [&](ofByteSink& out) { writeMidiFileOf(tenMinutes, out); };

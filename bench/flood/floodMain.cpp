@@ -24,6 +24,7 @@
 #include "floodDrag.h"
 #include "percentiles.h"
 #include "programSession.h"
+#include "rigOptions.h"
 
 namespace {
 
@@ -35,31 +36,18 @@ struct Options {
   int rounds = 1;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "bench_flood_rig: %s\n"
-               "usage: bench_flood_rig --scratch DIR --period FRAMES --current PROGRAM [--baseline PROGRAM]\n"
-               "                       [--seconds S] [--rounds N]\n",
-               problem.c_str());
-  std::exit(2);
-}
-
 Options parse(int argc, char** argv) {
+  const RigOptions given(argc, argv, "bench_flood_rig",
+                         "bench_flood_rig --scratch DIR --period FRAMES --current PROGRAM [--baseline PROGRAM]\n"
+                         "                       [--seconds S] [--rounds N]",
+                         {"--scratch", "--period", "--current", "--baseline", "--seconds", "--rounds"});
   Options o;
-  for (int i = 1; i < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) usage(flag + " needs a value");
-    const std::string value = argv[i + 1];
-    if (flag == "--scratch") o.scratch = value;
-    else if (flag == "--period") o.period = value;
-    else if (flag == "--current" || flag == "--baseline") o.programs[flag.substr(2)] = value;
-    else if (flag == "--seconds") o.seconds = std::atof(value.c_str());
-    else if (flag == "--rounds") o.rounds = std::atoi(value.c_str());
-    else usage("unknown option " + flag);
-  }
-  if (o.scratch.empty() || o.period.empty() || o.programs.count("current") == 0 || o.seconds <= 0 || o.rounds < 1) {
-    usage("--scratch, --period and --current are needed, --seconds and --rounds positive");
-  }
+  o.scratch = given.required("--scratch");
+  o.period = given.required("--period");
+  o.programs["current"] = given.required("--current");
+  if (given.has("--baseline")) o.programs["baseline"] = given.required("--baseline");
+  o.seconds = given.positive("--seconds", o.seconds);
+  o.rounds = given.count("--rounds", o.rounds, 1);
   return o;
 }
 

@@ -13,21 +13,14 @@
 # rounds of every drag a design and period. FLOOD_KEEP=DIR keeps the programs' output there.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$ROOT/bench/rig/rig.sh"
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: bench/flood/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" >&2
-  exit 2
-fi
+need_builds "bench/flood/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
 periods="${FLOOD_PERIODS:-64 256 1024 2048}"
 seconds="${FLOOD_SECONDS:-10}"
 rounds="${FLOOD_ROUNDS:-1}"
+need_tools "$1" bench_flood_rig midicanvas
 bin="$(cd "$1" && pwd)/bin"
-for tool in bench_flood_rig midicanvas; do
-  if [ ! -x "$bin/$tool" ]; then
-    log "$bin/$tool is missing: build $1 with -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON first"
-    exit 2
-  fi
-done
 programs=(--current "$bin/midicanvas")
 [ $# -eq 2 ] && programs+=(--baseline "$(cd "$2" && pwd)/bin/midicanvas")
 
@@ -40,11 +33,7 @@ free_stale_jack_entries
 start_xvfb 1920x1080
 failed=0
 for period in $periods; do
-  name="midicanvas-flood-$$-$period"
-  jackd -n "$name" -R -d dummy -r 48000 -p "$period" >/dev/null 2>&1 &
-  CLEANUP_PIDS+=($!)
-  export JACK_DEFAULT_SERVER="$name"
-  wait_for 10 "the private JACK server $name" jack_lsp
+  start_bench_jack "midicanvas-flood-$$-$period" "$period" -R
   log "flood at -p $period"
   mkdir -p "$out/$period"
   status=0
@@ -55,10 +44,7 @@ for period in $periods; do
     log "the rig reported failures at -p $period:"
     sed 's/^/  /' "$out/$period.log" >&2
   fi
-  pid="${CLEANUP_PIDS[-1]}"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  unset 'CLEANUP_PIDS[-1]'
+  stop_last_started
 done
 
 echo "MIDI under a flood of pointer moves (realtime JACK, jackd -R, dummy driver, 48 kHz; ${seconds} s drags at 1920x1080):"

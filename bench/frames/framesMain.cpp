@@ -2,7 +2,7 @@
 // with the screen read back through a connection of our own and input made by the X server
 // itself (XTest).
 //
-//   bench_frames PROGRAM XSERVER_PID
+//   bench_frames --program PROGRAM --xserver PID
 //
 // Starts PROGRAM and prints one figure a line:
 //   status_s S                  how long "> STARTING" stayed on the screen
@@ -18,11 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,6 +31,7 @@
 #include "monotonicClock.h"
 #include "percentiles.h"
 #include "processCpu.h"
+#include "rigOptions.h"
 #include "xtestInjector.h"
 
 namespace {
@@ -101,14 +102,14 @@ std::pair<double, double> coresOver(pid_t program, pid_t xserver, std::chrono::m
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: bench_frames PROGRAM XSERVER_PID\n");
-    return 2;
-  }
-  const pid_t xserver = static_cast<pid_t>(std::atoi(argv[2]));
+  const RigOptions options(argc, argv, "bench_frames", "bench_frames --program PROGRAM --xserver PID",
+                           {"--program", "--xserver"});
+  const std::string programPath = options.required("--program");
+  options.required("--xserver");
+  const pid_t xserver = static_cast<pid_t>(options.count("--xserver", 0, 1, std::numeric_limits<int>::max()));
   ScreenReader screen;
   XTestInjector hand;
-  const pid_t program = startProgram(argv[1]);
+  const pid_t program = startProgram(programPath.c_str());
 
   // The status line from its first frame on the screen to the first frame without it.
   int64_t shownAt = 0, goneAt = 0;
@@ -151,8 +152,7 @@ int main(int argc, char** argv) {
   }
   hand.releaseButton();
   const Distribution segments = distributionOf(segmentMs);
-  std::printf("segment_ms %.2f %.2f %.2f %.2f\n", segments.p50, segments.p90,
-              *std::min_element(segmentMs.begin(), segmentMs.end()), segments.max);
+  std::printf("segment_ms %.2f %.2f %.2f %.2f\n", segments.p50, segments.p90, segments.min, segments.max);
 
   // A continuous stroke: a move every 4 ms for 3 s, back and forth over a row.
   std::this_thread::sleep_for(500ms);

@@ -11,15 +11,13 @@
 # FRAMES_SIZES ("1280x720 1920x1080 3840x2160"). Prints one table of medians over the rounds.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$ROOT/bench/rig/rig.sh"
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: bench/frames/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" >&2
-  exit 2
-fi
+need_builds "bench/frames/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
 rounds="${FRAMES_ROUNDS:-3}"
 sizes="${FRAMES_SIZES:-1280x720 1920x1080 3840x2160}"
+need_tools "$1" bench_frames midicanvas
 bench="$(cd "$1" && pwd)/bin/bench_frames"
-[ -x "$bench" ] || { log "$bench is missing: build $1 with -DMIDICANVAS_BENCH=ON"; exit 2; }
 designs=("now:$(cd "$1" && pwd)/bin/midicanvas")
 [ $# -eq 2 ] && designs+=("before:$(cd "$2" && pwd)/bin/midicanvas")
 
@@ -32,22 +30,19 @@ for size in $sizes; do
       name="${design%%:*}"
       log "frames: $name at $size, round $round"
       start_xvfb "$size"
-      "$bench" "${design#*:}" "${CLEANUP_PIDS[-1]}" >>"$out/$name-$size.txt" || log "frames: the round failed"
-      kill "${CLEANUP_PIDS[-1]}" 2>/dev/null || true
-      wait "${CLEANUP_PIDS[-1]}" 2>/dev/null || true
-      unset 'CLEANUP_PIDS[-1]'
+      "$bench" --program "${design#*:}" --xserver "${CLEANUP_PIDS[-1]}" >>"$out/$name-$size.txt" ||
+        log "frames: the round failed"
+      stop_last_started
     done
   done
 done
 
-# median FILE KEY FIELD: the median over the rounds of a figure's field (1 is the first value).
-median() {
+# figure FILE KEY FIELD: the median over the rounds of a figure's field (1 is the first value).
+figure() {
   [ -f "$1" ] || { echo "-"; return; }
-  awk -v k="$2" -v f="$3" '$1 == k {print $(f + 1)}' "$1" | sort -g |
-    awk '{v[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4g\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+  awk -v k="$2" -v f="$3" '$1 == k {print $(f + 1)}' "$1" | median
 }
 
-echo
 echo "Frames (bench/frames/run.sh), medians of $rounds rounds; cores are program + X server:"
 echo
 echo "| figure | design | $(echo "$sizes" | sed 's/ / | /g') | target |"
@@ -59,11 +54,11 @@ row() {
   for size in $sizes; do printf ' %s |' "$("$@" "$out/$design-$size.txt")"; done
   printf ' %s |\n' "$target"
 }
-status() { echo "$(median "$1" status_s 1) s"; }
-cores() { echo "$(median "$1" "$2" 1) + $(median "$1" "$2" 2)"; }
+status() { echo "$(figure "$1" status_s 1) s"; }
+cores() { echo "$(figure "$1" "$2" 1) + $(figure "$1" "$2" 2)"; }
 idle() { cores "$1" idle_cores; }
 stroke() { cores "$1" stroke_cores; }
-segment() { echo "$(median "$1" segment_ms 1) / $(median "$1" segment_ms 2) / $(median "$1" segment_ms 4) (min $(median "$1" segment_ms 3))"; }
+segment() { echo "$(figure "$1" segment_ms 1) / $(figure "$1" segment_ms 2) / $(figure "$1" segment_ms 4) (min $(figure "$1" segment_ms 3))"; }
 for design in "${designs[@]}"; do row '"> STARTING" on screen' '3.33 s +- 0.2' "${design%%:*}" status; done
 for design in "${designs[@]}"; do row 'idle, cores' '<= 0.02' "${design%%:*}" idle; done
 for design in "${designs[@]}"; do row 'drawing a stroke, cores' '' "${design%%:*}" stroke; done

@@ -1,15 +1,18 @@
 // The benchmark's own arithmetic: which received bend belongs to which move, the longest
-// silence, the percentiles, and the stamp file the program hands over. A mistake here would not
-// fail anything; it would print wrong figures.
+// silence, the percentiles, the stamp file the program hands over, and the rigs' command line.
+// A mistake here would not fail anything; it would print wrong figures, or measure with a
+// setting other than the one asked for.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "arrivals.h"
 #include "percentiles.h"
+#include "rigOptions.h"
 #include "stampLog.h"
 
 namespace {
@@ -59,10 +62,14 @@ TEST(Distribution, NearestRank) {
   for (int i = 100; i >= 1; --i) hundred.push_back(i);
   const Distribution d = distributionOf(hundred);
   EXPECT_EQ(d.count, 100u);
+  EXPECT_EQ(d.min, 1);
   EXPECT_EQ(d.p50, 50);
   EXPECT_EQ(d.p90, 90);
+  EXPECT_EQ(d.p95, 95);
   EXPECT_EQ(d.p99, 99);
   EXPECT_EQ(d.max, 100);
+  // The median of an even count is the lower middle one, as the scripts' median takes it.
+  EXPECT_EQ(distributionOf({4, 1, 3, 2}).p50, 2);
 
   const Distribution one = distributionOf({7});
   EXPECT_EQ(one.p50, 7);
@@ -115,5 +122,54 @@ TEST_F(StampFile, NamesTheLineThatIsNoStamp) {
   EXPECT_FALSE(readStamps(path_, stamps, error));
   EXPECT_EQ(error, path_ + ":2: not a stamp");
 }
+
+// A rig's command line, as its main would read it.
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> words;
+  const char* problem;  // what bad use says; "" for none
+};
+
+class RigCommandLine : public ::testing::TestWithParam<CommandLine> {
+protected:
+  // Reads `rounds` and `seconds` from the words, as a rig with those options does.
+  static void read(const std::vector<std::string>& words) {
+    std::vector<std::string> storage = {"bench_test"};
+    storage.insert(storage.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : storage) argv.push_back(word.data());
+    const RigOptions options(static_cast<int>(argv.size()), argv.data(), "bench_test", "bench_test --scratch DIR",
+                             {"--scratch", "--rounds", "--seconds"});
+    options.required("--scratch");
+    const int rounds = options.count("--rounds", 1, 1);
+    const double seconds = options.positive("--seconds", 10);
+    std::fprintf(stderr, "rounds %d seconds %g\n", rounds, seconds);
+    std::exit(0);
+  }
+};
+
+TEST_P(RigCommandLine, TakesWhatItKnowsAndRefusesTheRest) {
+  const CommandLine& c = GetParam();
+  if (*c.problem == '\0') {
+    EXPECT_EXIT(read(c.words), ::testing::ExitedWithCode(0), "rounds 3 seconds 2.5");
+  } else {
+    EXPECT_EXIT(read(c.words), ::testing::ExitedWithCode(2),
+                std::string("bench_test: ") + c.problem + "\nusage: bench_test --scratch DIR");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RigCommandLine,
+    ::testing::Values(
+        CommandLine{"Given", {"--scratch", "/tmp", "--rounds", "3", "--seconds", "2.5"}, ""},
+        CommandLine{"UnknownName", {"--scratch", "/tmp", "--round", "3"}, "unknown option --round"},
+        CommandLine{"NameWithoutValue", {"--scratch", "/tmp", "--rounds"}, "--rounds needs a value"},
+        CommandLine{"RequiredMissing", {"--rounds", "3"}, "--scratch is needed"},
+        CommandLine{"CountBelowLeast", {"--scratch", "/tmp", "--rounds", "0"},
+                    "--rounds takes a whole number from 1 to 100000, not 0"},
+        CommandLine{"CountNotANumber", {"--scratch", "/tmp", "--rounds", "3x"},
+                    "--rounds takes a whole number from 1 to 100000, not 3x"},
+        CommandLine{"NotPositive", {"--scratch", "/tmp", "--seconds", "-1"}, "--seconds takes a number above 0, not -1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

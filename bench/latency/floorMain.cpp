@@ -3,14 +3,15 @@
 // cursor move while the left button is held, sends the program's own messages for the gesture
 // through the same kit on the same port the program opens. Escape ends it.
 //
-//   bench_latency_floor [STAMP_FILE]     drags are stamped as in midicanvas_stamped
+//   bench_latency_floor     drags are stamped as in midicanvas_stamped, into the file
+//                           MIDICANVAS_BENCH_STAMPS names
 #include <GLFW/glfw3.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "gesture_note.h"
+#include "gestureMapping.h"
 #include "ofxMidiOut.h"
 #include "stampLog.h"
 
@@ -73,7 +74,7 @@ void onKey(GLFWwindow* window, int key, int, int action, int) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   if (!glfwInit()) {
     std::fprintf(stderr, "bench_latency_floor: cannot open the display\n");
     return 1;
@@ -113,8 +114,11 @@ int main(int argc, char** argv) {
     onCursor(window, cursorX, cursorY);
     while (!glfwWindowShouldClose(window)) glfwWaitEvents();
     if (floor.held) floor.midi.sendNoteOff(kChannel, floor.note, kVelocity);
+    const std::string stampFile = stampFileFromEnvironment();
     std::string error;
-    if (argc > 1 && !floor.stamps.write(argv[1], error)) std::fprintf(stderr, "bench_latency_floor: %s\n", error.c_str());
+    if (!stampFile.empty() && !floor.stamps.write(stampFile, error)) {
+      std::fprintf(stderr, "bench_latency_floor: %s\n", error.c_str());
+    }
   }
   glfwDestroyWindow(window);
   glfwTerminate();

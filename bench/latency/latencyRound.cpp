@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "gesture_note.h"
+#include "gestureMapping.h"
 #include "monotonicClock.h"
 #include "processCpu.h"
 #include "programSession.h"

@@ -22,6 +22,7 @@
 #include "designFigures.h"
 #include "monotonicClock.h"
 #include "report.h"
+#include "rigOptions.h"
 
 namespace {
 
@@ -34,39 +35,21 @@ struct Options {
   unsigned seed = 1;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "bench_latency_rig: %s\n"
-               "usage: bench_latency_rig --scratch DIR --floor PROGRAM --current PROGRAM [--baseline PROGRAM]\n"
-               "                         [--rounds N] [--moves N] [--silence-rounds N] [--seed N]\n",
-               problem.c_str());
-  std::exit(2);
-}
-
-int count(const std::string& text) {
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < 0 || value > 100000) usage("not a count: " + text);
-  return static_cast<int>(value);
-}
-
 Options parse(int argc, char** argv) {
+  const RigOptions given(argc, argv, "bench_latency_rig",
+                         "bench_latency_rig --scratch DIR --floor PROGRAM --current PROGRAM [--baseline PROGRAM]\n"
+                         "                         [--rounds N] [--moves N] [--silence-rounds N] [--seed N]",
+                         {"--scratch", "--floor", "--current", "--baseline", "--rounds", "--moves", "--silence-rounds",
+                          "--seed"});
   Options o;
-  for (int i = 1; i < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) usage(flag + " needs a value");
-    const std::string value = argv[i + 1];
-    if (flag == "--scratch") o.scratch = value;
-    else if (flag == "--floor" || flag == "--current" || flag == "--baseline") o.programs[flag.substr(2)] = value;
-    else if (flag == "--rounds") o.rounds = count(value);
-    else if (flag == "--moves") o.moves = count(value);
-    else if (flag == "--silence-rounds") o.silenceRounds = count(value);
-    else if (flag == "--seed") o.seed = static_cast<unsigned>(count(value));
-    else usage("unknown option " + flag);
-  }
-  if (o.scratch.empty() || o.programs.count("floor") == 0 || o.programs.count("current") == 0) {
-    usage("--scratch, --floor and --current are needed");
-  }
+  o.scratch = given.required("--scratch");
+  o.programs["floor"] = given.required("--floor");
+  o.programs["current"] = given.required("--current");
+  if (given.has("--baseline")) o.programs["baseline"] = given.required("--baseline");
+  o.rounds = given.count("--rounds", o.rounds);
+  o.moves = given.count("--moves", o.moves);
+  o.silenceRounds = given.count("--silence-rounds", o.silenceRounds);
+  o.seed = static_cast<unsigned>(given.count("--seed", static_cast<int>(o.seed)));
   return o;
 }
 

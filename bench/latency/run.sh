@@ -20,23 +20,16 @@
 # move's times; STEM.stamps, STEM.out, STEM.err: the program's stamps and output).
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$ROOT/bench/rig/rig.sh"
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: bench/latency/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" >&2
-  exit 2
-fi
+need_builds "bench/latency/run.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
 rounds="${LATENCY_ROUNDS:-5}"
 moves="${LATENCY_MOVES:-100}"
 silence_rounds="${LATENCY_SILENCE_ROUNDS:-4}"
 reference="${LATENCY_REFERENCE:-1}"
 
+need_tools "$1" bench_latency_rig bench_latency_floor midicanvas_stamped
 bin="$(cd "$1" && pwd)/bin"
-for tool in bench_latency_rig bench_latency_floor midicanvas_stamped; do
-  if [ ! -x "$bin/$tool" ]; then
-    log "$bin/$tool is missing: build $1 with -DMIDICANVAS_TESTS=ON -DMIDICANVAS_BENCH=ON first"
-    exit 2
-  fi
-done
 
 # program_in BUILD_DIR: the program of a build, stamped where the build has it.
 program_in() {
@@ -54,25 +47,6 @@ out="$(mktemp -d)"
 keep="${LATENCY_KEEP:-}"
 trap 'cleanup; if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$out"/. "$keep"/; fi; rm -rf "$out"' EXIT
 
-# start_latency_jack NAME JACKD_OPTIONS...: a private JACK server on the dummy driver at 48 kHz
-# and 64 frames a period; exports JACK_DEFAULT_SERVER.
-start_latency_jack() {
-  local name="$1"
-  shift
-  jackd -n "$name" "$@" -d dummy -r 48000 -p 64 >/dev/null 2>&1 &
-  CLEANUP_PIDS+=($!)
-  export JACK_DEFAULT_SERVER="$name"
-  wait_for 10 "the private JACK server $name" jack_lsp
-}
-
-# Stops the server started last and forgets it.
-stop_last_server() {
-  local pid="${CLEANUP_PIDS[-1]}"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  unset 'CLEANUP_PIDS[-1]'
-}
-
 # measure NAME SIZE RIG_OPTIONS...: one rig run in a fresh X server of that size; its rows go
 # to $out/NAME.rows. Every wait inside the rig is bounded; the time-out bounds the whole.
 failed=0
@@ -84,7 +58,7 @@ measure() {
   mkdir -p "$out/$name"
   timeout 3600 "$bin/bench_latency_rig" --scratch "$out/$name" "${programs[@]}" "$@" \
     >"$out/$name.rows" 2>"$out/$name.log" || status=$?
-  stop_last_server
+  stop_last_started
   if [ "$status" -ne 0 ]; then
     failed=1
     log "the rig reported failures at $size ($name):"
@@ -94,14 +68,14 @@ measure() {
 
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 free_stale_jack_entries
-start_latency_jack "midicanvas-latency-$$" -R
+start_bench_jack "midicanvas-latency-$$" 64 -R
 measure realtime-1920x1080 1920x1080 --rounds "$rounds" --moves "$moves"
 measure realtime-3840x2160 3840x2160 --rounds "$rounds" --moves "$moves" --silence-rounds "$silence_rounds"
-stop_last_server
+stop_last_started
 if [ "$reference" = 1 ]; then
-  start_latency_jack "midicanvas-latency-sync-$$" -S --no-realtime
+  start_bench_jack "midicanvas-latency-sync-$$" 64 -S --no-realtime
   measure reference-1920x1080 1920x1080 --rounds $(( (rounds + 1) / 2 )) --moves "$moves"
-  stop_last_server
+  stop_last_started
 fi
 
 # table ROWS_FILE...: the rows of each file in a column of its own, then the verdicts.

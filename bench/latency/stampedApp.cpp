@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "gesture_note.h"
+#include "gestureMapping.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// midicanvas with its hooks stamped: `midicanvas_stamped [STAMP_FILE]`.
+// midicanvas with its hooks stamped, into the file MIDICANVAS_BENCH_STAMPS names (stampLog.h).
 #include <memory>
 
 #include "stampedApp.h"
 
-int main(int argc, char** argv) {
+int main() {
   ofSetupOpenGL(1920, 1080, OF_FULLSCREEN);
-  ofRunApp(std::make_unique<StampedApp>(argc > 1 ? argv[1] : ""));
+  ofRunApp(std::make_unique<StampedApp>(stampFileFromEnvironment()));
   return 0;
 }

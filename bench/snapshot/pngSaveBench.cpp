@@ -3,18 +3,19 @@
 // `--sweep` also measures the candidate encoder settings the defaults were chosen from.
 #include <FreeImage.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lineDrawing.h"
 #include "ofFileSaving.h"
 #include "ofPngEncoder.h"
+#include "percentiles.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ Measurement measure(const std::function<long()>& save) {
     const auto end = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.front(), bytes};
+  const Distribution d = distributionOf(std::move(times));
+  return {d.p50, d.min, bytes};
 }
 
 long fileSize(const std::string& path) {

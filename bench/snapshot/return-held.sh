@@ -8,6 +8,7 @@
 # how long it took to end after Escape; then the median of each per program.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$ROOT/bench/rig/rig.sh"
 
 programs=("$1/midicanvas")
 [ -n "${2:-}" ] && programs+=("$2/midicanvas")
@@ -55,7 +56,6 @@ round() {
   rm -rf "$dir"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 
 for r in $(seq "$rounds"); do

@@ -5,6 +5,7 @@
 # prefix (build-win/wine) and probe (build-win/host/screenProbe). Prints the median of each.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$ROOT/bench/rig/rig.sh"
 source "$ROOT/scripts/windows/wine.sh"
 trap 'stop_wine; cleanup' EXIT
 
@@ -31,7 +32,6 @@ first_frame_ms() {
   echo $(((end - start) / 1000000))
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 native=()
 wine=()

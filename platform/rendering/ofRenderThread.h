@@ -9,8 +9,9 @@
 // A frame costs what it changes (ofFrameDamage.h): one that equals the frame on the screen is
 // neither drawn nor presented; where the swap does not wait for the display and the context
 // can copy a part of the back buffer to the window, only the changed rectangle is redrawn and
-// copied, and the back buffer keeps the whole picture; otherwise the whole window is drawn and
-// swapped, as it always was where the display paces the swap.
+// copied, and the back buffer keeps the whole picture. Where the display paces the swap (its
+// back buffer is undefined after each one) or the context cannot copy a part, a changed frame
+// is drawn whole and swapped.
 //
 // It runs below normal priority: a software renderer takes every core it can, and the threads
 // that carry input and MIDI must win against it.
@@ -26,10 +27,11 @@
 
 #include "ofDrawCommands.h"
 #include "ofPresentCounts.h"
+#include "ofRecorder.h"
 
 class ofRenderContext;
 
-class ofRenderThread {
+class ofRenderThread final : public ofCommandReceiver {
 public:
   // Made on the render thread; null with `error` when no context can be had.
   using ContextMaker = std::function<std::unique_ptr<ofRenderContext>(std::string& error)>;
@@ -44,13 +46,11 @@ public:
   // thread is drawing, else why it cannot (the thread has then ended).
   std::string start(ContextMaker makeContext, std::function<void()> frameShown);
 
-  void submit(ofCommandList commands, bool endsFrame);
-  // An empty list that keeps the capacity of one already replayed.
-  ofCommandList takeEmptyList();
+  void submit(ofCommandList commands, bool endsFrame) override;
+  ofCommandList takeEmptyList() override;
   // True from the submission of a frame until it has been shown.
   bool frameInFlight() const { return frameInFlight_.load(std::memory_order_acquire); }
-  // Blocks until everything submitted has been replayed.
-  void waitIdle();
+  void waitIdle() override;
   // The refresh rate of the monitor the window is on; 0 when the monitor does not say.
   void setRefreshRate(int hertz) { refreshRate_.store(hertz, std::memory_order_relaxed); }
   // The window lost what it showed (another window uncovered it): the next frame presents the

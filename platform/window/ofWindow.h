@@ -14,9 +14,11 @@ enum ofWindowMode {
                   // borderless on the first frame without changing the video mode
 };
 
-// Creates the window hidden, titled "midicanvas" (its X11 class too) with the program's icon,
-// and the render thread with its OpenGL 2.1 context (vertical sync on). On failure (no display, no OpenGL 2.1, no framebuffer objects) prints one line and
-// exits with status 1.
+// Makes the window and starts the render thread; the calling thread becomes the event thread.
+// The window is made hidden, titled "midicanvas" (its X11 class too) with the program's icon;
+// the render thread makes its OpenGL 2.1 context for it (vertical sync on) and has checked that
+// it can draw before this returns. On failure (no display, no OpenGL 2.1, no framebuffer
+// objects) prints one line and exits with status 1.
 void ofSetupOpenGL(int width, int height, ofWindowMode mode);
 
 // Runs the loop on the calling thread, the event thread, which calls every hook of the app:

@@ -15,8 +15,8 @@ win="$ROOT/build-win"
 # Built for this machine: the font converter, which runs during the build, and the probe the
 # end-to-end play reads screenshots and pictures with (the end-to-end tests' own readers).
 mkdir -p "$win/host"
-c++ -O2 -std=c++17 -I"$ROOT/platform/window" -o "$win/host/mc_fontgen" "$ROOT/tools/fontgen.cpp" -lz
-c++ -O2 -std=c++17 -I"$ROOT/tests/e2e" -I"$ROOT/tests/support" -I"$ROOT/platform/window" -o "$win/host/screenProbe" \
+c++ -O2 -std=c++17 -I"$ROOT/platform/drawing" -o "$win/host/mc_fontgen" "$ROOT/tools/fontgen.cpp" -lz
+c++ -O2 -std=c++17 -I"$ROOT/tests/e2e" -I"$ROOT/tests/support" -I"$ROOT/platform/drawing" -o "$win/host/screenProbe" \
   "$ROOT/tests/wine_e2e/screenProbe.cpp" "$ROOT/tests/e2e/StatusLine.cpp" \
   "$ROOT"/tests/support/{Picture,XwdReader,PngReader,DecodedPng}.cpp -lpng -lz
 

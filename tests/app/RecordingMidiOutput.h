@@ -1,9 +1,9 @@
 #pragma once
 // A MIDI output that delivers at once to a list the test keeps: for tests of what the app plays
-// that need no MIDI system. Its ports are those given; every message sent while a port that
-// exists is open is delivered, and taken, in the order sent. The list outlives the output, so
-// what an app sends as it ends is there too.
-#include <array>
+// that need no MIDI system. It takes the bytes the app built (MidiMessages.h), as ofxMidiOut
+// does. Its ports are those given; every message sent while a port that exists is open is
+// delivered, and taken, in the order sent. The list outlives the output, so what an app sends
+// as it ends is there too.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -39,10 +39,11 @@ public:
   bool isOpen() const override { return open_; }
   std::uint64_t lastOpen() const override { return opens_; }
 
-  void sendNoteOn(int channel, int pitch, int velocity) override { send(0x90, channel, pitch, velocity); }
-  void sendNoteOff(int channel, int pitch, int velocity) override { send(0x80, channel, pitch, velocity); }
-  void sendControlChange(int channel, int control, int value) override { send(0xB0, channel, control, value); }
-  void sendPitchBend(int channel, int value) override { send(0xE0, channel, value & 0x7F, (value >> 7) & 0x7F); }
+  void send(const MidiBytes& bytes) override {
+    if (!open_) return;
+    delivered_.push_back({port_, bytes[0], bytes[1], bytes[2]});
+    if (keepingSent_) sent_.push_back({bytes, std::chrono::steady_clock::now(), opens_});
+  }
 
   std::vector<Sent> takeSent() override {
     keepingSent_ = true;
@@ -57,14 +58,6 @@ public:
   void setPorts(std::vector<std::string> portNames) { portNames_ = std::move(portNames); }
 
 private:
-  void send(int status, int channel, int data1, int data2) {
-    if (!open_) return;
-    const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(status + channel - 1),
-                                             static_cast<unsigned char>(data1), static_cast<unsigned char>(data2)};
-    delivered_.push_back({port_, bytes[0], bytes[1], bytes[2]});
-    if (keepingSent_) sent_.push_back({bytes, std::chrono::steady_clock::now(), opens_});
-  }
-
   std::vector<std::string> portNames_;
   bool open_ = false;
   int port_ = 0;

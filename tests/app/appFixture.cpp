@@ -76,7 +76,7 @@ std::vector<std::vector<int>> AppTest::takeMidi(size_t atLeast, int waitMs) {
 }
 
 std::vector<std::vector<int>> AppTest::takeAllMidi() {
-  app->midiOut->sendControlChange(16, kMarker[1], kMarker[2]);
+  app->midiOut->send(midiControlChange(16, kMarker[1], kMarker[2]));
   std::vector<std::vector<int>> out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -1,7 +1,7 @@
 // The pointer-to-MIDI mapping; values checked by hand from the formulas.
 #include <gtest/gtest.h>
 
-#include "gesture_note.h"
+#include "gestureMapping.h"
 
 namespace {
 

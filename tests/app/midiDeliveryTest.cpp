@@ -14,7 +14,7 @@
 
 namespace {
 
-using Performance = DeliveryTest;
+using PerformanceTest = DeliveryTest;
 using Midi = std::vector<std::vector<int>>;  // {receiver port, status, data1, data2}
 
 // The expected bytes are for the test window's 1366x768.
@@ -27,7 +27,7 @@ TEST_P(GestureBytes, ArriveOnPort1Channel1InOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GestureBytes, testing::ValuesIn(kGestureCases), gestureCaseName);
 
-TEST_F(Performance, PortChangedWhileDownEndsTheNoteOnTheOldPortFirst) {
+TEST_F(PerformanceTest, PortChangedWhileDownEndsTheNoteOnTheOldPortFirst) {
   app->mousePressed(10, 0, 0);
   app->keyPressed(OF_KEY_F2);
   app->keyPressed(OF_KEY_F2);
@@ -39,7 +39,7 @@ TEST_F(Performance, PortChangedWhileDownEndsTheNoteOnTheOldPortFirst) {
       << "the release sends nothing more";
 }
 
-TEST_F(Performance, QuittingWhileANoteSoundsEndsIt) {
+TEST_F(PerformanceTest, QuittingWhileANoteSoundsEndsIt) {
   app->mousePressed(10, 0, 0);
   for (int i = 1; i <= 200; ++i) app->mouseDragged(10 + i, i, 0);
   endApp();

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Performance = UnitAppTest;
+using PerformanceTest = UnitAppTest;
 using Gestures = UnitAppTest;
 
 class GestureBytes : public UnitAppTest, public testing::WithParamInterface<GestureCase> {};
@@ -39,7 +39,7 @@ TEST_F(Gestures, EveryButtonPlaysTheSame) {
   }
 }
 
-TEST_F(Performance, ChannelChangedWhileDownEndsTheNoteOnItsOwnChannel) {
+TEST_F(PerformanceTest, ChannelChangedWhileDownEndsTheNoteOnItsOwnChannel) {
   app->mousePressed(10, 0, 0);
   app->keyPressed(OF_KEY_F3);
   app->keyPressed(OF_KEY_F3);
@@ -57,7 +57,7 @@ TEST_F(Performance, ChannelChangedWhileDownEndsTheNoteOnItsOwnChannel) {
   EXPECT_EQ(midi[9], (std::vector<int>{1, 0x81, 96, 100}));
 }
 
-TEST_F(Performance, SecondPressEndsTheFirstNoteAndOnlyTheSoundingNoteIsReleased) {
+TEST_F(PerformanceTest, SecondPressEndsTheFirstNoteAndOnlyTheSoundingNoteIsReleased) {
   app->mousePressed(10, 0, 0);
   app->mousePressed(10, 766, 2);
   app->mouseReleased(10, 766, 2);
@@ -66,7 +66,7 @@ TEST_F(Performance, SecondPressEndsTheFirstNoteAndOnlyTheSoundingNoteIsReleased)
                             {1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 24, 100}, {1, 0x80, 24, 100}}));
 }
 
-TEST_F(Performance, ReleaseWithoutASoundingNoteSendsNothing) {
+TEST_F(PerformanceTest, ReleaseWithoutASoundingNoteSendsNothing) {
   app->mouseReleased(0, 0, 0);
   app->mouseDragged(5, 5, 0);
   EXPECT_EQ(takeMidi().size(), 2u) << "a drag still plays, a lone release does not";
@@ -75,7 +75,7 @@ TEST_F(Performance, ReleaseWithoutASoundingNoteSendsNothing) {
 // Random performances through the real input rules: whatever the performer does, each note-on
 // the app sends is matched by exactly one note-off on the same port and channel, the last one
 // at the latest when the app ends.
-TEST_F(Performance, RandomPerformancesLeaveNoNoteHanging) {
+TEST_F(PerformanceTest, RandomPerformancesLeaveNoNoteHanging) {
   // MIDICANVAS_TEST_SEED replays a failed run.
   const char* given = std::getenv("MIDICANVAS_TEST_SEED");
   const unsigned int seed = given ? static_cast<unsigned int>(std::stoul(given)) : std::random_device{}();

@@ -32,10 +32,10 @@ TEST_F(StatusLine, NewTextReplacesTheOldAndRestartsTheCount) {
 // A take of one block, filled by a long drag: the frame that brings its messages in says so,
 // and no later one says it again.
 TEST_F(StatusLine, ATakeThatFillsUpSaysSoOnce) {
-  app->performance.take() = MidiTake(1, MidiTake::Clock::now());
+  app->performance.take() = MidiTakeRecorder(1, MidiTakeRecorder::Clock::now());
   app->mousePressed(100, 400, 0);
   auto dragAWhile = [&] {
-    for (int i = 0; i < static_cast<int>(MidiTake::kBlockBytes / 2); ++i) app->mouseDragged(100 + i % 500, 400, 0);
+    for (int i = 0; i < static_cast<int>(MidiTakeRecorder::kBlockBytes / 2); ++i) app->mouseDragged(100 + i % 500, 400, 0);
   };
   dragAWhile();
   app->keyPressed(OF_KEY_F4);

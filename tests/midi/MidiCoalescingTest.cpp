@@ -15,20 +15,10 @@ using Entry = std::optional<MidiBytes>;
 
 const Entry kPortChange = std::nullopt;
 
-Entry bend(int channel, int value) {
-  return MidiBytes{static_cast<unsigned char>(0xE0 + channel - 1), static_cast<unsigned char>(value & 0x7F),
-                   static_cast<unsigned char>(value >> 7)};
-}
-Entry cc(int channel, int controller, int value) {
-  return MidiBytes{static_cast<unsigned char>(0xB0 + channel - 1), static_cast<unsigned char>(controller),
-                   static_cast<unsigned char>(value)};
-}
-Entry noteOn(int channel, int pitch) {
-  return MidiBytes{static_cast<unsigned char>(0x90 + channel - 1), static_cast<unsigned char>(pitch), 100};
-}
-Entry noteOff(int channel, int pitch) {
-  return MidiBytes{static_cast<unsigned char>(0x80 + channel - 1), static_cast<unsigned char>(pitch), 100};
-}
+Entry bend(int channel, int value) { return midiPitchBend(channel, value); }
+Entry cc(int channel, int controller, int value) { return midiControlChange(channel, controller, value); }
+Entry noteOn(int channel, int pitch) { return midiNoteOn(channel, pitch, 100); }
+Entry noteOff(int channel, int pitch) { return midiNoteOff(channel, pitch, 100); }
 
 // Queues `sent` as the sender does while nothing leaves, from the `coalescingFrom`th message on
 // (the output found behind then), and gives what then leaves.

@@ -7,16 +7,16 @@
 #include <fstream>
 
 #include "MidiCsv.h"
-#include "MidiTake.h"
+#include "MidiTakeRecorder.h"
 #include "MidiTakeFile.h"
 
 namespace {
 
-using Clock = MidiTake::Clock;
+using Clock = MidiTakeRecorder::Clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-MidiCsvFile readBack(const MidiTakeRecording& recording) {
+MidiCsvFile readBack(const MidiTake& recording) {
   const std::vector<unsigned char> bytes = midiFileOf(recording);
   char path[] = "/tmp/mc-take-XXXXXX";
   const int fd = mkstemp(path);
@@ -39,7 +39,7 @@ void expectEvents(const MidiCsvTrack& track, const std::vector<MidiCsvEvent>& ex
 
 TEST(MidiTakeFile, TimesStayExactToTheMillisecondHoursIntoATake) {
   const Clock::time_point start = Clock::now();
-  MidiTake take(MidiTake::kDefaultBlocks, start);
+  MidiTakeRecorder take(MidiTakeRecorder::kDefaultBlocks, start);
   take.usePort("synth:in");
   const std::vector<std::pair<Clock::duration, std::array<unsigned char, 3>>> played{
       {microseconds(999), {0xB0, 1, 5}},             // tick 0
@@ -61,13 +61,13 @@ TEST(MidiTakeFile, TimesStayExactToTheMillisecondHoursIntoATake) {
 
 TEST(MidiTakeFile, AFullTakeKeepsItsStartSaysSoOnceAndEndsItsHeldNote) {
   const Clock::time_point start = Clock::now();
-  MidiTake take(1, start);
+  MidiTakeRecorder take(1, start);
   take.usePort("synth:in");
   EXPECT_FALSE(take.record({0x90, 60, 100}, start));
   // The one block fills up; the first message it refuses tells, and only that one.
   size_t recorded = 1;
   while (!take.record({0xE0, static_cast<unsigned char>(recorded & 0x7F), 0x40}, start + milliseconds(1))) {
-    ASSERT_LT(++recorded, MidiTake::kBlockBytes) << "a block holds a bounded number of messages";
+    ASSERT_LT(++recorded, MidiTakeRecorder::kBlockBytes) << "a block holds a bounded number of messages";
   }
   EXPECT_GT(recorded, 1000u);
   EXPECT_FALSE(take.record({0xE0, 0x7F, 0x40}, start + milliseconds(2)));
@@ -98,10 +98,10 @@ TEST(MidiTakeFile, AFullTakeKeepsItsStartSaysSoOnceAndEndsItsHeldNote) {
 
 TEST(MidiTakeFile, AnUnsavedTakePutBackPastTheBoundLosesTheLatestMessagesAndLeavesNoNoteHanging) {
   const Clock::time_point start = Clock::now();
-  MidiTake take(1, start);
+  MidiTakeRecorder take(1, start);
   take.usePort("synth:in");
   EXPECT_FALSE(take.record({0x90, 60, 100}, start + milliseconds(1)));
-  MidiTakeRecording unsaved = take.finish(start + milliseconds(10));
+  MidiTake unsaved = take.finish(start + milliseconds(10));
   // Played while the save was in flight: 60 ends and 64 starts.
   EXPECT_FALSE(take.record({0x80, 60, 100}, start + milliseconds(12)));
   EXPECT_FALSE(take.record({0x90, 64, 100}, start + milliseconds(14)));

@@ -1,7 +1,0 @@
-// The choice of MIDI system where RtMidi's default is the one to use (Windows, macOS).
-#include "MidiBackend.h"
-
-std::unique_ptr<MidiBackend> MidiBackend::choose(const std::string& clientName, std::function<void()>) {
-  if (auto backend = tryApi(RtMidi::UNSPECIFIED, clientName, std::make_unique<MidiOutputGuard>())) return backend;
-  return none();
-}
