@@ -1,40 +1,56 @@
-// The canvas: the strokes live in a render target of their own, so the background can change
-// colour under them and a snapshot reads the strokes alone.
-#include "ofApp.h"
+#include "canvas.h"
 
-void ofApp::allocateCanvas() {
-  canvas.allocate(width(), height(), OF_FBO_RGBA, 0);
-  clearCanvas();
-  prepareSnapshots();
+#include <utility>
+
+Canvas::Canvas() { appThread_.bindToThisThread(); }
+
+void Canvas::allocate(int width, int height) {
+  OF_CHECK_THREAD(appThread_, "Canvas::allocate");
+  canvas_.allocate(width, height, OF_FBO_RGBA, 0);
+  clear();
 }
 
-void ofApp::clearCanvas() {
-  canvas.begin();
+void Canvas::clear() {
+  OF_CHECK_THREAD(appThread_, "Canvas::clear");
+  canvas_.begin();
   ofClear(255, 255, 255, 0);
-  canvas.end();
+  canvas_.end();
 }
 
-void ofApp::drawPressDot() {
-  canvas.begin();
+void Canvas::dot(int x, int y, int strokeWidth) {
+  OF_CHECK_THREAD(appThread_, "Canvas::dot");
+  canvas_.begin();
   ofFill();
   ofSetColor(0, 0, 0, 255);
-  ofDrawCircle(static_cast<float>(gesture.lastX), static_cast<float>(gesture.lastY),
-               static_cast<float>(strokeWidth / 2));
-  canvas.end();
+  ofDrawCircle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(strokeWidth / 2));
+  canvas_.end();
 }
 
-// The segment from the position before the drag to the drag's.
-void ofApp::drawDragSegment(int button) {
-  const auto fromX = static_cast<float>(gesture.previousX);
-  const auto fromY = static_cast<float>(gesture.previousY);
-  canvas.begin();
-  // Only the left button draws; a drag with another button still plays.
-  if (button <= 0) {
-    ofSetColor(0, 0, 0, 255);
-    ofSetLineWidth(static_cast<float>(strokeWidth));
-    ofDrawLine(fromX, fromY, static_cast<float>(gesture.lastX), static_cast<float>(gesture.lastY));
-    // Fills the notch where two wide segments meet at an angle.
-    ofDrawCircle(fromX, fromY, static_cast<float>(strokeWidth / 2 - 1));
-  }
-  canvas.end();
+void Canvas::segment(int fromX, int fromY, int toX, int toY, int strokeWidth) {
+  OF_CHECK_THREAD(appThread_, "Canvas::segment");
+  canvas_.begin();
+  ofSetColor(0, 0, 0, 255);
+  ofSetLineWidth(static_cast<float>(strokeWidth));
+  ofDrawLine(static_cast<float>(fromX), static_cast<float>(fromY), static_cast<float>(toX), static_cast<float>(toY));
+  ofDrawCircle(static_cast<float>(fromX), static_cast<float>(fromY), static_cast<float>(strokeWidth / 2 - 1));
+  canvas_.end();
 }
+
+void Canvas::putBack(std::vector<unsigned char> bgra) {
+  OF_CHECK_THREAD(appThread_, "Canvas::putBack");
+  canvas_.drawPixelsBGRA(std::move(bgra));
+}
+
+void Canvas::draw() const {
+  OF_CHECK_THREAD(appThread_, "Canvas::draw");
+  canvas_.draw(0, 0);
+}
+
+const ofFbo& Canvas::pixelSource() const {
+  OF_CHECK_THREAD(appThread_, "Canvas::pixelSource");
+  return canvas_;
+}
+
+int Canvas::width() const { return static_cast<int>(canvas_.getWidth()); }
+
+int Canvas::height() const { return static_cast<int>(canvas_.getHeight()); }

@@ -16,10 +16,11 @@ const char* const kHelpText =
 }  // namespace
 
 void ofApp::keyPressed(int key) {
+  OF_CHECK_THREAD(appThread_, "ofApp::keyPressed");
   switch (key) {
     case OF_KEY_BACKSPACE:
       showStatus("> CANVAS CLEARED");
-      clearCanvas();
+      canvas.clear();
       clearTake();
       break;
     case OF_KEY_RETURN:

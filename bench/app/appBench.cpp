@@ -2,6 +2,7 @@
 // at the primary monitor's size (run it in an X server of the size to measure).
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -10,12 +11,16 @@
 #include "JackReceiver.h"
 #include "JackServer.h"
 #include "MidiTakeFile.h"
+#include "canvas.h"
 #include "ofApp.h"
 #include "ofFileSaving.h"
 #include "ofRecorder.h"
 #include "ofUtils.h"
 #include "ofWindow.h"
+#include "ofxMidiOut.h"
 #include "percentiles.h"
+#include "performance.h"
+#include "pictureSaving.h"
 
 namespace {
 
@@ -66,17 +71,24 @@ int main() {
     receiver.takeEvents();
   };
   app->mousePressed(w / 2, h / 2, 0);
-  Gesture gesture = app->gesture;
+  // The MIDI half of the hooks, on a performance of the bench's own like the app's.
+  ofxMidiOut output;
+  Performance performance(output);
+  performance.start();
+  Gesture gesture;
+  gesture.press(w / 2, h / 2);
+  performance.startNote(gesture, w, h);
   print("drag hook, MIDI half up to the hand-off", measure(20000, 200, [&](int i) {
           gesture.drag(w / 2, i % h);
-          app->performance.bendNote(gesture, w);
+          performance.bendNote(gesture, w);
         }, drain),
         "us", 1, "target p50 <= 5 us");
   print("press hook, MIDI half up to the hand-off", measure(5000, 50, [&](int i) {
           gesture.press(w / 2, i % h);
-          app->performance.startNote(gesture, w, h);
+          performance.startNote(gesture, w, h);
         }, drain),
         "us", 1, "target p50 <= 5 us");
+  performance.endNote();
 
   // Whole frames as the loop runs them, waiting until the render thread has shown each.
   auto frame = [&] {
@@ -113,12 +125,12 @@ int main() {
   print("Return key alone (read-back, hand-off, clear)", measure(12, 1, [&](int) {
           app->keyPressed(OF_KEY_RETURN);
           ofFinishDrawing();
-        }, [&] { app->snapshots.waitIdle(); frame(); }),
+        }, [&] { app->getPictureSaving().waitIdle(); frame(); }),
         "ms", 1000, "the key hook and the canvas clear");
   const Figures returnFrame = measure(12, 1, [&](int) {
     app->keyPressed(OF_KEY_RETURN);
     frame();
-  }, [&] { app->snapshots.waitIdle(); frame(); });
+  }, [&] { app->getPictureSaving().waitIdle(); frame(); });
   print("Return frame (key, update, draw, finish)", returnFrame, "ms", 1000, "a whole frame");
   print("Return frame less a plain frame", {returnFrame.p50 - plain.p50, returnFrame.p95 - plain.p95,
         returnFrame.max - plain.max}, "ms", 1000, "target p50 <= 16.7 ms at 3840x2160");
@@ -127,30 +139,43 @@ int main() {
   // move a bend and a modulation; the same Return with that take and with an empty one, in
   // alternating rounds so that the machine's load falls on both alike. Both kinds of round
   // record the take, which here takes a few tens of milliseconds right before the key instead
-  // of ten minutes, and the empty one then clears it: the two differ only in the save.
+  // of ten minutes, and the empty one then clears it: the two differ only in the save. The take
+  // is the bench's performance's, so the Return is what the app's does (app/snapshot.cpp) on
+  // the parts it saves with, in the app's frames.
+  Canvas canvas;
+  canvas.allocate(w, h);
+  PictureSaving saving;
+  saving.prepareFor(canvas.pixelSource(), ofToDataPath(""));
+  auto pressReturn = [&] {
+    if (!saving.save(std::time(nullptr), canvas.pixelSource(), [&] { return performance.finishTake().recording; })) {
+      std::fprintf(stderr, "too many saves in flight\n");
+    }
+    canvas.clear();
+  };
   constexpr int kTakeMinutes = 10;
   auto tenMinuteTake = [&] {
     const Clock::time_point start = Clock::now() - std::chrono::minutes(kTakeMinutes);
-    app->performance.take() = MidiTakeRecorder(MidiTakeRecorder::kDefaultBlocks, start);
-    app->performance.take().usePort("bench:in");
+    performance.take() = MidiTakeRecorder(MidiTakeRecorder::kDefaultBlocks, start);
+    performance.take().usePort("bench:in");
     for (int i = 0; i < kTakeMinutes * 60 * 1000; ++i) {
       const Clock::time_point when = start + std::chrono::milliseconds(i);
       const auto low = static_cast<unsigned char>(i & 0x7F);
-      app->performance.take().record({0xE0, low, 0x40}, when);
-      app->performance.take().record({0xB0, 1, low}, when);
+      performance.take().record({0xE0, low, 0x40}, when);
+      performance.take().record({0xB0, 1, low}, when);
     }
   };
   std::vector<double> withTake, withoutTake, savedWith, savedWithout;
   for (int round = 0; round < 40; ++round) {
     const bool take = round % 2 == 0;
     tenMinuteTake();
-    if (!take) app->performance.take().clear(Clock::now());
+    if (!take) performance.take().clear(Clock::now());
     const auto start = Clock::now();
-    app->keyPressed(OF_KEY_RETURN);
+    pressReturn();
     frame();
     const auto shown = Clock::now();
-    app->snapshots.waitIdle();
+    saving.waitIdle();
     const auto saved = Clock::now();
+    (void)saving.finished();
     frame();
     (take ? withTake : withoutTake).push_back(std::chrono::duration<double, std::micro>(shown - start).count());
     (take ? savedWith : savedWithout).push_back(std::chrono::duration<double, std::micro>(saved - start).count());
@@ -165,7 +190,7 @@ int main() {
   print("Return to saved, ten-minute take", figuresOf(savedWith), "ms", 1000, "beside the loop");
   print("Return to saved, no take", figuresOf(savedWithout), "ms", 1000, "for comparison");
   tenMinuteTake();
-  const MidiTake tenMinutes = app->performance.take().finish(Clock::now());
+  const MidiTake tenMinutes = performance.take().finish(Clock::now());
   // What the saving thread pays for the take: the file made and written into the data folder,
   // flushed to the disk and named.
   const ofFileContent content = [&](ofByteSink& out) { writeMidiFileOf(tenMinutes, out); };

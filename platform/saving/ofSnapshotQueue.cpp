@@ -19,7 +19,7 @@ size_t pixelBytesOf(int width, int height) {
 // Every failure becomes a result: the worker has nobody to throw to.
 ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int height, const std::string& folder,
                              const std::string& namePattern, std::time_t when,
-                             const ofSnapshotCompanion& companion) noexcept {
+                             std::unique_ptr<ofSnapshotCompanion>& companion) noexcept {
   ofSnapshotResult result;
   result.width = width;
   result.height = height;
@@ -32,7 +32,10 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
         result.error = encoding.error;
       } else {
         std::vector<ofFileToSave> files{{".png", ofContentOf(encoding.png)}};
-        if (companion.content) files.push_back({companion.extension, companion.content});
+        if (companion && !companion->empty()) {
+          const ofSnapshotCompanion& made = *companion;
+          files.push_back({made.extension(), [&made](ofByteSink& out) { made.write(out); }});
+        }
         const ofFileSaveResult file = ofSaveFilesNoReplace(folder, ofGetTimestampString(namePattern, when), files);
         result.saved = file.saved;
         result.path = file.path;
@@ -43,7 +46,10 @@ ofSnapshotResult savePicture(std::vector<unsigned char>& bgra, int width, int he
   } catch (const std::exception& exception) {
     result.error = exception.what();
   }
-  if (!result.saved) result.bgra = std::move(bgra);
+  if (!result.saved) {
+    result.bgra = std::move(bgra);
+    result.companion = std::move(companion);
+  }
   return result;
 }
 
@@ -104,7 +110,7 @@ std::optional<ofSnapshotQueue::Ticket> ofSnapshotQueue::save(const ofPixelSource
   // Made outside the lock: it is the caller's code. The job cannot start before its pixels,
   // which are asked for only below.
   if (companion) {
-    ofSnapshotCompanion made = companion(ticket);
+    std::unique_ptr<ofSnapshotCompanion> made = companion();
     std::lock_guard<std::mutex> lock(mutex_);
     pendingLocked(ticket)->companion = std::move(made);
   }
@@ -143,7 +149,7 @@ std::vector<ofSnapshotResult> ofSnapshotQueue::takeFinished() {
   return results;
 }
 
-void ofSnapshotQueue::waitIdle() {
+void ofSnapshotQueue::waitIdle() const {
   std::unique_lock<std::mutex> lock(mutex_);
   allDone_.wait(lock, [this] { return pending_.empty() && !saving_; });
 }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,21 @@
 // Names one save from its start to its result.
 using ofSnapshotTicket = std::uint64_t;
 
+// A file saved with a picture, under the picture's name with an extension of its own: both
+// files are saved, or neither. From the moment it is made the save owns it alone: it is
+// written on the saving thread as it is made, and comes back with a result that was not saved,
+// so that nobody else ever touches it while the save is in flight.
+class ofSnapshotCompanion {
+public:
+  virtual ~ofSnapshotCompanion() = default;
+
+  virtual std::string extension() const = 0;
+  // Nothing to write: no file.
+  virtual bool empty() const = 0;
+  // Makes the file's bytes into `out`; asked again, it makes the same bytes.
+  virtual void write(ofByteSink& out) const = 0;
+};
+
 struct ofSnapshotResult {
   ofSnapshotTicket ticket = 0;      // the one save() returned
   bool saved = false;               // true only when the file was completely written under its final name
@@ -30,22 +46,15 @@ struct ofSnapshotResult {
   std::vector<unsigned char> bgra;  // the picture's pixels, given back on failure so the caller can restore them
   int width = 0;
   int height = 0;
-};
-
-// A file saved with a picture, under the picture's name with an extension of its own: both
-// files are saved, or neither. Its content is made on the saving thread as it is written; no
-// content, no file.
-struct ofSnapshotCompanion {
-  std::string extension;
-  ofFileContent content;
+  std::unique_ptr<ofSnapshotCompanion> companion;  // the companion, given back on failure like the pixels
 };
 
 class ofSnapshotQueue {
 public:
   using Ticket = ofSnapshotTicket;
-  // Makes what is saved beside the picture of `ticket`; run by save() on its caller's thread,
-  // only when the picture is taken.
-  using CompanionMaker = std::function<ofSnapshotCompanion(Ticket ticket)>;
+  // Makes what is saved beside the picture; run by save() on its caller's thread, only when the
+  // picture is taken. It may make nothing.
+  using CompanionMaker = std::function<std::unique_ptr<ofSnapshotCompanion>()>;
 
   // The pixels of the saves taken and not yet finished are bounded, so that a held key cannot
   // fill the memory with pictures waiting for the encoder: three canvases of 3840x2160 (about
@@ -80,7 +89,7 @@ public:
   std::vector<ofSnapshotResult> takeFinished();
 
   // Blocks until every picture taken has its result.
-  void waitIdle();
+  void waitIdle() const;
 
 private:
   struct Job {
@@ -92,7 +101,7 @@ private:
     std::string folder;
     std::string namePattern;
     std::time_t when;
-    ofSnapshotCompanion companion;
+    std::unique_ptr<ofSnapshotCompanion> companion;
   };
 
   // Brings a picture's pixels, from whichever thread read them.
@@ -106,9 +115,9 @@ private:
   const size_t pixelBytesLimit_;
   // Enough for a save in flight while the next one reads the canvas.
   ofPixelBufferPool buffers_{2};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable jobArrived_;
-  std::condition_variable allDone_;
+  mutable std::condition_variable allDone_;
   std::deque<Job> pending_;
   std::vector<ofSnapshotResult> finished_;
   size_t pixelBytesInFlight_ = 0;

@@ -260,7 +260,7 @@ void ofCloseWindow() {
   if (ofDisplayLost()) ofEndOnLostDisplay();
   glfwDestroyWindow(state.window);
   state.window = nullptr;
-  // The next window, made after this one, is shown by its own first frame.
+  // A window made after this one is shown again once its loop runs.
   state.shown = false;
   glfwTerminate();
 }

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "JackServer.h"
+#include "MidiMessages.h"
 #include "TestDisplay.h"
-#include "ofxMidiOut.h"
 #include "ofRecorder.h"
 #include "ofWindow.h"
+#include "ofxMidiOut.h"
 
 JackReceiver& midiReceiver() {
   static JackServer server;
@@ -17,43 +19,67 @@ JackReceiver& midiReceiver() {
   return receiver;
 }
 
-void AppTest::SetUp() {
-  midiReceiver().takeEvents();
-  lateCyclesAtStart_ = midiReceiver().lateCycles();
-  app = makeApp();
-}
-
-std::unique_ptr<ofApp> AppTest::makeApp() {
-  ensureTestWindow();
-  screen.allocate(ofGetWidth(), ofGetHeight());
-  auto made = std::make_unique<ofApp>();
-  made->setup();
-  return made;
-}
-
-std::unique_ptr<ofApp> DeliveryTest::makeApp() { return makeWindowlessApp(); }
-
-std::unique_ptr<ofApp> makeWindowlessApp() {
-  auto made = std::make_unique<ofApp>(std::make_unique<ofxMidiOut>(), kTestScreenWidth, kTestScreenHeight);
-  made->setup();
-  return made;
-}
+void AppTest::SetUp() { startApp(); }
 
 void AppTest::TearDown() {
-  // Ending the app delivers everything it sent before the port goes, so the next test starts
-  // with an empty receiver.
   if (app) endApp();
-  midiReceiver().takeEvents();
-  if (HasFailure()) std::fputs(midiReceiver().lateCyclesNote(lateCyclesAtStart_).c_str(), stdout);
 }
 
-void AppTest::frame() { ofRunFrame(*app, &screen); }
+std::unique_ptr<MidiOutput> AppTest::makeOutput() {
+  return std::make_unique<RecordingMidiOutput>(std::vector<std::string>{"receiver:in 0", "receiver:in 1"},
+                                               delivered_);
+}
+
+void AppTest::startApp() {
+  std::unique_ptr<MidiOutput> made = makeOutput();
+  output = made.get();
+  if (windowless()) {
+    app = std::make_unique<ofApp>(std::move(made), kTestScreenWidth, kTestScreenHeight);
+  } else {
+    ensureTestWindow();
+    screen.allocate(ofGetWidth(), ofGetHeight());
+    app = std::make_unique<ofApp>(std::move(made), 0, 0);
+  }
+  app->setup();
+}
 
 void AppTest::endApp() {
   app->exit();
   ofFinishDrawing();
   app.reset();
+  output = nullptr;
 }
+
+void AppTest::frame() { ofRunFrame(*app, &screen); }
+
+std::string AppTest::statusShown() const {
+  const StatusLine& status = app->getStatusLine();
+  return status.visible() ? status.text() : std::string();
+}
+
+std::unique_ptr<ofApp> makeWindowlessApp(MidiOutput*& output) {
+  auto made = std::make_unique<ofxMidiOut>();
+  output = made.get();
+  auto app = std::make_unique<ofApp>(std::move(made), kTestScreenWidth, kTestScreenHeight);
+  app->setup();
+  return app;
+}
+
+void JackAppTest::SetUp() {
+  midiReceiver().takeEvents();
+  lateCyclesAtStart_ = midiReceiver().lateCycles();
+  AppTest::SetUp();
+}
+
+void JackAppTest::TearDown() {
+  // Ending the app delivers everything it sent before the port goes, so the next test starts
+  // with an empty receiver.
+  AppTest::TearDown();
+  midiReceiver().takeEvents();
+  if (HasFailure()) std::fputs(midiReceiver().lateCyclesNote(lateCyclesAtStart_).c_str(), stdout);
+}
+
+std::unique_ptr<MidiOutput> JackAppTest::makeOutput() { return std::make_unique<ofxMidiOut>(); }
 
 namespace {
 
@@ -68,15 +94,15 @@ const std::vector<unsigned char> kMarker = {0xBF, 119, 127};
 
 }  // namespace
 
-std::vector<std::vector<int>> AppTest::takeMidi(size_t atLeast, int waitMs) {
+std::vector<std::vector<int>> JackAppTest::takeMidi(size_t atLeast, int waitMs) {
   midiReceiver().waitForEvents(atLeast, std::chrono::milliseconds(waitMs));
   std::vector<std::vector<int>> out;
   for (const auto& e : midiReceiver().takeEvents()) out.push_back(asMessage(e));
   return out;
 }
 
-std::vector<std::vector<int>> AppTest::takeAllMidi() {
-  app->midiOut->send(midiControlChange(16, kMarker[1], kMarker[2]));
+std::vector<std::vector<int>> JackAppTest::takeAllMidi() {
+  output->send(midiControlChange(16, kMarker[1], kMarker[2]));
   std::vector<std::vector<int>> out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {

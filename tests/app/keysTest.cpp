@@ -1,5 +1,4 @@
 // The key commands through the real key hook: texts, widths, the selection modes, stepping.
-#include <cstdio>
 #include <ostream>
 
 #include "CapturedLog.h"
@@ -38,11 +37,11 @@ TEST_P(KeyCommands, GiveTheseTextsAndStates) {
     ++n;
     if (step.key == kExpire) {
       for (int i = 0; i < 201; ++i) app->update();
-      ASSERT_FALSE(app->statusVisible);
+      ASSERT_FALSE(app->getStatusLine().visible());
     } else {
       app->keyPressed(step.key);
-      ASSERT_TRUE(app->statusVisible);
-      ASSERT_EQ(app->statusFramesLeft, 200) << "each text restarts the count";
+      ASSERT_TRUE(app->getStatusLine().visible());
+      ASSERT_EQ(app->getStatusLine().framesLeft(), 200) << "each text restarts the count";
     }
     // Port names are only known at run time: "@0" and "@1" stand for them.
     for (const auto& [tag, name] : {std::pair{"@0", in0}, std::pair{"@1", in1}}) {
@@ -52,12 +51,12 @@ TEST_P(KeyCommands, GiveTheseTextsAndStates) {
       }
     }
     if (step.key != kExpire) {
-      EXPECT_EQ(app->statusText, step.status) << "step " << n;
+      EXPECT_EQ(app->getStatusLine().text(), step.status) << "step " << n;
     }
-    EXPECT_EQ(static_cast<int>(app->selectMode), static_cast<int>(step.mode)) << "step " << n;
-    EXPECT_EQ(app->strokeWidth, step.width) << "step " << n;
-    EXPECT_EQ(app->performance.channel(), step.channel) << "step " << n;
-    EXPECT_EQ(app->performance.portIndex(), step.port) << "step " << n;
+    EXPECT_EQ(static_cast<int>(app->getSelectMode()), static_cast<int>(step.mode)) << "step " << n;
+    EXPECT_EQ(app->getStrokeWidth(), step.width) << "step " << n;
+    EXPECT_EQ(app->getPerformance().channel(), step.channel) << "step " << n;
+    EXPECT_EQ(app->getPerformance().portIndex(), step.port) << "step " << n;
   }
 }
 
@@ -110,18 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnitAppTest, Channel16StepsTo1) {
   app->keyPressed(OF_KEY_F3);
   for (int i = 2; i <= 16; ++i) app->keyPressed(OF_KEY_F3);
-  EXPECT_EQ(app->statusText, "> MIDI CHANNEL : 16");
+  EXPECT_EQ(app->getStatusLine().text(), "> MIDI CHANNEL : 16");
   app->keyPressed(OF_KEY_F3);
-  EXPECT_EQ(app->statusText, "> MIDI CHANNEL : 1");
-  EXPECT_EQ(app->performance.channel(), 1);
+  EXPECT_EQ(app->getStatusLine().text(), "> MIDI CHANNEL : 1");
+  EXPECT_EQ(app->getPerformance().channel(), 1);
 }
 
 TEST_F(UnitAppTest, ReturnEndsTheMode) {
   app->keyPressed(OF_KEY_F2);
   app->keyPressed(OF_KEY_RETURN);
-  EXPECT_EQ(app->selectMode, SelectMode::None);
-  app->snapshots.waitIdle();
-  for (const auto& result : app->snapshots.takeFinished()) std::remove(result.path.c_str());
+  EXPECT_EQ(app->getSelectMode(), SelectMode::None);
+  // With no window there are no pixels to save: the save fails and leaves no file.
+  app->getPictureSaving().waitIdle();
+  app->update();
 }
 
 // An output busy with a stalled MIDI system cannot say how many ports there are: F2 keeps the
@@ -129,10 +129,10 @@ TEST_F(UnitAppTest, ReturnEndsTheMode) {
 TEST_F(UnitAppTest, F2OnAnOutputThatDoesNotAnswerKeepsThePortAndSaysSo) {
   output->responding = false;
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : MIDI NOT RESPONDING");
+  EXPECT_EQ(app->getStatusLine().text(), "> CURRENT OUTPUT : MIDI NOT RESPONDING");
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> OUTPUT UNCHANGED : MIDI NOT RESPONDING");
-  EXPECT_EQ(app->performance.portIndex(), 1);
+  EXPECT_EQ(app->getStatusLine().text(), "> OUTPUT UNCHANGED : MIDI NOT RESPONDING");
+  EXPECT_EQ(app->getPerformance().portIndex(), 1);
   output->responding = true;
   app->mousePressed(0, 0, 0);
   EXPECT_EQ(takeMidi().size(), 3u) << "the port is still open";
@@ -171,11 +171,11 @@ TEST_P(F2WithNoPortOpen, OpensPortPortIndexBeforeNamingIt) {
   output->setPorts(c.portsLater);
   output->refusingOpens = c.refusingOpens;
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, c.firstF2);
-  EXPECT_EQ(app->performance.portIndex(), 1);
+  EXPECT_EQ(app->getStatusLine().text(), c.firstF2);
+  EXPECT_EQ(app->getPerformance().portIndex(), 1);
   EXPECT_EQ(portOfAStroke(), c.playedOnFirst);
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, c.secondF2);
+  EXPECT_EQ(app->getStatusLine().text(), c.secondF2);
   EXPECT_EQ(portOfAStroke(), c.playedOnSecond);
 }
 
@@ -196,7 +196,7 @@ TEST_F(UnitAppTest, OtherKeysAreLoggedOnStandardOutput) {
   EXPECT_EQ(capturedStdout(),
             "[notice ] key 97\n[notice ] key 0\n[notice ] key 27\n[notice ] key 1\n[notice ] key 3680\n"
             "[notice ] key 57356\n[notice ] key 57348\n[notice ] key 127\n[notice ] key 9\n[notice ] key 53\n");
-  EXPECT_EQ(app->statusText, "> STARTING") << "no status text for them";
+  EXPECT_EQ(app->getStatusLine().text(), "> STARTING") << "no status text for them";
 }
 
 }  // namespace

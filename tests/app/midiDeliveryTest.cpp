@@ -31,7 +31,7 @@ TEST_F(PerformanceTest, PortChangedWhileDownEndsTheNoteOnTheOldPortFirst) {
   app->mousePressed(10, 0, 0);
   app->keyPressed(OF_KEY_F2);
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->performance.portIndex(), 0);
+  EXPECT_EQ(app->getPerformance().portIndex(), 0);
   app->mouseDragged(10, 1, 0);
   app->mouseReleased(10, 1, 0);
   EXPECT_EQ(takeAllMidi(), (Midi{{1, 0xE0, 0x00, 0x40}, {1, 0xB0, 1, 0}, {1, 0x90, 96, 100}, {1, 0x80, 96, 100},
@@ -55,7 +55,7 @@ protected:
   void SetUp() override {
     server.makeDefault();
     receiver = std::make_unique<JackReceiver>(server.name());
-    app = makeWindowlessApp();
+    app = makeWindowlessApp(output);
   }
   void TearDown() override {
     server.resume();
@@ -75,6 +75,7 @@ protected:
   JackServer server;
   std::unique_ptr<JackReceiver> receiver;
   std::unique_ptr<ofApp> app;
+  MidiOutput* output = nullptr;  // the app's
 };
 
 // A tap at the top left corner on channel 1: note 96, modulation 0 on any screen.
@@ -89,7 +90,7 @@ TEST_F(OwnServer, AfterTheServerRestartsF2FindsItAndTheNextNotePlaysThere) {
   // This process may open clients of a new server only once the app's MIDI output has let go
   // of the dead one (libjack keeps one server's state per process): it then counts 0 ports.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (app->midiOut->getNumOutPorts() != 0 && std::chrono::steady_clock::now() < deadline) {
+  while (output->getNumOutPorts() != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   app->mouseReleased(0, 0, 0);
@@ -97,9 +98,9 @@ TEST_F(OwnServer, AfterTheServerRestartsF2FindsItAndTheNextNotePlaysThere) {
   receiver = std::make_unique<JackReceiver>(server.name());
 
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : " + receiver->portName(1));
+  EXPECT_EQ(app->getStatusLine().text(), "> CURRENT OUTPUT : " + receiver->portName(1));
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> CHANGED OUTPUT : " + receiver->portName(0));
+  EXPECT_EQ(app->getStatusLine().text(), "> CHANGED OUTPUT : " + receiver->portName(0));
   app->mousePressed(0, 0, 0);
   app->mouseReleased(0, 0, 0);
   EXPECT_EQ(takeMidi(4), kTapOnPort0);
@@ -119,11 +120,11 @@ TEST_F(OwnServer, F2WhileTheServerHangsKeepsThePortAndSaysSo) {
   // that close up (its queries go first, so give it a moment), it cannot say how many ports
   // there are.
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->performance.portIndex(), 0);
+  EXPECT_EQ(app->getPerformance().portIndex(), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> OUTPUT UNCHANGED : MIDI NOT RESPONDING");
-  EXPECT_EQ(app->performance.portIndex(), 0);
+  EXPECT_EQ(app->getStatusLine().text(), "> OUTPUT UNCHANGED : MIDI NOT RESPONDING");
+  EXPECT_EQ(app->getPerformance().portIndex(), 0);
   server.resume();
   app->mousePressed(0, 0, 0);
   app->mouseReleased(0, 0, 0);
@@ -137,14 +138,14 @@ TEST_F(DeliveryTest, NoPortsAtAll) {
   std::optional<ScopedEnvironment> noServer;
   noServer.emplace(JackServer::noServerEnvironment());
   testing::internal::CaptureStderr();
-  app = makeApp();
+  startApp();
   const std::string log = capturedStderr();
   EXPECT_NE(log.find("[ error ] ofxMidiOut: couldn't open port 1: "), std::string::npos) << log;
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> CURRENT OUTPUT : ");
+  EXPECT_EQ(app->getStatusLine().text(), "> CURRENT OUTPUT : ");
   app->keyPressed(OF_KEY_F2);
-  EXPECT_EQ(app->statusText, "> CHANGED OUTPUT : ");
-  EXPECT_EQ(app->performance.portIndex(), 1);
+  EXPECT_EQ(app->getStatusLine().text(), "> CHANGED OUTPUT : ");
+  EXPECT_EQ(app->getPerformance().portIndex(), 1);
   app->mousePressed(10, 10, 0);
   app->mouseReleased(10, 10, 0);
   endApp();

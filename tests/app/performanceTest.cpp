@@ -43,7 +43,7 @@ TEST_F(PerformanceTest, ChannelChangedWhileDownEndsTheNoteOnItsOwnChannel) {
   app->mousePressed(10, 0, 0);
   app->keyPressed(OF_KEY_F3);
   app->keyPressed(OF_KEY_F3);
-  EXPECT_EQ(app->performance.channel(), 2);
+  EXPECT_EQ(app->getPerformance().channel(), 2);
   app->mouseDragged(10, 1, 0);
   app->mouseReleased(10, 1, 0);
   app->mousePressed(10, 0, 0);

@@ -1,8 +1,7 @@
 // Return saves the canvas as a PNG beside the executable, without stalling the frames, losing
-// strokes, or replacing a file.
+// strokes, or replacing a file. The saving part alone is in pictureSavingTest.cpp.
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,7 +9,8 @@
 #include "CapturedLog.h"
 #include "appFixture.h"
 #include "ofUtils.h"
-#include "pixelSources.h"
+#include "ofRecorder.h"
+#include "snapshotFixtures.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ protected:
   // Waits until every save has its result, then runs the frame that reports them: true when
   // the status line then shows a text starting with `prefix`.
   bool statusOnceSaved(const std::string& prefix) {
-    app->snapshots.waitIdle();
+    app->getPictureSaving().waitIdle();
     app->update();
-    return app->statusVisible && app->statusText.rfind(prefix, 0) == 0;
+    return statusShown().rfind(prefix, 0) == 0;
   }
 
   void drawStrokes() {
@@ -65,14 +65,14 @@ protected:
 
 TEST_F(Snapshot, WritesTheCanvasAsAnUprightRgbPictureAndClearsIt) {
   drawStrokes();
-  const PixelGrid drawn(app->canvas);
+  const PixelGrid drawn = canvasPixels();
   ASSERT_GT(drawn.countInk(), 1000);
   app->keyPressed(OF_KEY_F3);
   app->keyPressed(OF_KEY_RETURN);
-  EXPECT_EQ(app->selectMode, SelectMode::None);
-  EXPECT_EQ(PixelGrid(app->canvas).countInk(), 0) << "cleared at once";
-  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << app->statusText;
-  EXPECT_EQ(app->statusText, "> IMAGE SAVED");
+  EXPECT_EQ(app->getSelectMode(), SelectMode::None);
+  EXPECT_EQ(canvasPixels().countInk(), 0) << "cleared at once";
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << app->getStatusLine().text();
+  EXPECT_EQ(app->getStatusLine().text(), "> IMAGE SAVED");
 
   const auto files = pictures(folder);
   ASSERT_EQ(files.size(), 1u);
@@ -136,13 +136,13 @@ TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
   fs::remove_all(folder);
   writeFile(folder.substr(0, folder.size() - 1), "in the way");
   drawStrokes();
-  const PixelGrid before(app->canvas);
+  const PixelGrid before = canvasPixels();
   app->keyPressed(OF_KEY_RETURN);
   app->mousePressed(600, 700, 0);  // drawn while the save is in flight
   app->mouseReleased(0, 0, 0);
   ASSERT_TRUE(statusOnceSaved("> IMAGE NOT SAVED : "));
-  EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : Not a directory");
-  const PixelGrid after(app->canvas);
+  EXPECT_EQ(app->getStatusLine().text(), "> IMAGE NOT SAVED : Not a directory");
+  const PixelGrid after = canvasPixels();
   EXPECT_TRUE(after.isInk(600, 700)) << "the stroke drawn since is kept";
   for (int y = 0; y < before.height(); ++y) {
     for (int x = 0; x < before.width(); ++x) {
@@ -155,44 +155,31 @@ TEST_F(Snapshot, AFailedSaveSaysWhyAndPutsTheStrokesBackUnderNewOnes) {
   fs::remove(folder.substr(0, folder.size() - 1));
 }
 
-// Two saves finish in the same frame, the first failed: the status line says so, and does not
-// hide it behind the second's "> IMAGE SAVED".
-TEST_F(Snapshot, AFailedSaveIsToldWhenAnotherFinishesInTheSameFrame) {
-  const std::string blocked = folder.substr(0, folder.size() - 1) + "-blocked";
-  writeFile(blocked, "in the way");
-  drawStrokes();
-  ASSERT_TRUE(app->snapshots.save(app->canvas, blocked + "/", kPictureName, 0));
-  app->keyPressed(OF_KEY_RETURN);
-  ASSERT_TRUE(statusOnceSaved("> IMAGE NOT SAVED : ")) << app->statusText;
-  EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : Not a directory");
-  EXPECT_EQ(pictures(folder).size(), 1u);
-  fs::remove(blocked);
-}
-
+// The saves in flight are bounded (pictureSavingTest.cpp): a renderer held up keeps their
+// pixels from coming, so Returns fill the bound. The one past it keeps the canvas and the take
+// for the next.
 TEST_F(Snapshot, AReturnPastTheBoundOfSavesInFlightKeepsTheCanvasAndTheTake) {
-  // A save in flight that fills the bound on its own, held by the test: its pixels never come
-  // until the test brings them.
-  HeldPixels held(static_cast<int>(ofSnapshotQueue::kPixelBytesInFlight / 4), 1);
-  const std::optional<ofSnapshotQueue::Ticket> heldTicket = app->snapshots.save(held, folder, kPictureName, 0);
-  ASSERT_TRUE(heldTicket);
+  ofStallRenderer(1500);
+  ofFlushDrawing();
+  int taken = 0;
+  for (; taken < 100; ++taken) {
+    app->keyPressed(OF_KEY_RETURN);
+    if (statusShown() == PictureSaving::kTooManySaves) break;
+  }
+  ASSERT_EQ(statusShown(), PictureSaving::kTooManySaves) << "after " << taken << " saves";
   drawStrokes();
-  const PixelGrid drawn(app->canvas);
   app->keyPressed(OF_KEY_F3);
   app->keyPressed(OF_KEY_RETURN);
-  EXPECT_EQ(app->statusText, "> IMAGE NOT SAVED : TOO MANY SAVES IN PROGRESS");
-  EXPECT_EQ(app->selectMode, SelectMode::None);
-  EXPECT_EQ(PixelGrid(app->canvas).countInk(), drawn.countInk()) << "nothing cleared";
+  EXPECT_EQ(statusShown(), "> IMAGE NOT SAVED : TOO MANY SAVES IN PROGRESS");
+  EXPECT_EQ(app->getSelectMode(), SelectMode::None);
+  const PixelGrid drawn = canvasPixels();
+  EXPECT_GT(drawn.countInk(), 1000) << "nothing cleared";
 
-  held.bring({});
-  app->snapshots.waitIdle();
-  const std::vector<ofSnapshotResult> heldResults = app->snapshots.takeFinished();
-  ASSERT_EQ(heldResults.size(), 1u) << "the test's own save, failed for want of pixels";
-  EXPECT_EQ(heldResults[0].ticket, *heldTicket);
-  EXPECT_FALSE(heldResults[0].saved);
-  EXPECT_TRUE(pictures(folder).empty());
-
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << statusShown();
+  EXPECT_EQ(pictures(folder).size(), static_cast<size_t>(taken)) << "the saves taken, each of the empty canvas";
+  fs::remove_all(folder);
   app->keyPressed(OF_KEY_RETURN);
-  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << app->statusText;
+  ASSERT_TRUE(statusOnceSaved("> IMAGE SAVED")) << statusShown();
   const auto files = pictures(folder);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(fs::exists(folder + files[0].substr(0, 23) + ".mid")) << "the take was kept for this save";

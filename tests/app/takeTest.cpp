@@ -47,18 +47,18 @@ struct Sent {
   Clock::time_point from, to;
 };
 
-class Takes : public AppTest, public testing::WithParamInterface<TakeCase> {
+class Takes : public JackAppTest, public testing::WithParamInterface<TakeCase> {
 protected:
   void SetUp() override {
     takeFrom = Clock::now();
-    AppTest::SetUp();
+    JackAppTest::SetUp();
     takeTo = Clock::now();
     folder = ofToDataPath("");
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
   void TearDown() override {
-    AppTest::TearDown();
+    JackAppTest::TearDown();
     fs::remove_all(folder);
     fs::remove(folder.substr(0, folder.size() - 1));
   }
@@ -86,10 +86,10 @@ protected:
     ASSERT_EQ(midi.size(), step.sends) << "step " << static_cast<int>(step.act);
     for (const auto& m : midi) sent.push_back({m, from, arrived});
     if (step.act == Act::Return || step.act == Act::FailingReturn) {
-      app->snapshots.waitIdle();
+      app->getPictureSaving().waitIdle();
       app->update();
       const std::string want = step.act == Act::Return ? "> IMAGE SAVED" : "> IMAGE NOT SAVED : Not a directory";
-      ASSERT_EQ(app->statusText, want);
+      ASSERT_EQ(app->getStatusLine().text(), want);
     }
     if (step.act == Act::FailingReturn) {
       fs::remove(folder.substr(0, folder.size() - 1));
@@ -232,9 +232,9 @@ TEST_F(AppTest, ATakeWithNothingPlayedSavesThePictureAlone) {
   const std::string folder = ofToDataPath("");
   fs::remove_all(folder);
   app->keyPressed(OF_KEY_RETURN);
-  app->snapshots.waitIdle();
+  app->getPictureSaving().waitIdle();
   app->update();
-  EXPECT_EQ(app->statusText, "> IMAGE SAVED");
+  EXPECT_EQ(app->getStatusLine().text(), "> IMAGE SAVED");
   const std::vector<std::string> files = listFolder(folder);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].substr(files[0].size() - 4), ".png");

@@ -4,10 +4,10 @@
 
 const std::vector<std::string> UnitAppTest::kPortNames = {"receiver:in 0", "receiver:in 1"};
 
-void UnitAppTest::startApp(const std::vector<std::string>& portNames) {
+void UnitAppTest::startApp(const std::vector<std::string>& portNames, std::size_t takeBlocks) {
   auto recording = std::make_unique<RecordingMidiOutput>(portNames, delivered_);
   output = recording.get();
-  app = std::make_unique<ofApp>(std::move(recording), kTestScreenWidth, kTestScreenHeight);
+  app = std::make_unique<ofApp>(std::move(recording), kTestScreenWidth, kTestScreenHeight, takeBlocks);
   app->setup();
 }
 

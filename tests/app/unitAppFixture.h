@@ -4,6 +4,7 @@
 // inputs, and takes the test window's size as its own. Its drawing is recorded and dropped.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ protected:
     if (app) endApp();
   }
 
-  // A new app, set up, on a new output with these ports; what was delivered stays.
-  void startApp(const std::vector<std::string>& portNames = kPortNames);
+  // A new app, set up, on a new output with these ports, recording takes of at most
+  // `takeBlocks` blocks; what was delivered stays.
+  void startApp(const std::vector<std::string>& portNames = kPortNames,
+                std::size_t takeBlocks = MidiTakeRecorder::kDefaultBlocks);
   // Ends the app as the loop does: the exit hook, then destruction.
   void endApp();
   // What the app delivered since the last call.

@@ -3,10 +3,14 @@
 // read-back that ran, or held until the test hands them over, as the render thread's come a
 // frame later.
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "ofPixelSource.h"
+#include "ofSnapshotQueue.h"
 #include "snapshotFixtures.h"
 
 // The program's name pattern for its pictures.
@@ -65,4 +69,28 @@ private:
   int width_;
   int height_;
   mutable std::vector<PixelsReceiver> waiting_;
+};
+
+// A companion file made by `writer`; no writer, nothing to write.
+class WrittenCompanion final : public ofSnapshotCompanion {
+public:
+  using Writer = std::function<void(ofByteSink&)>;
+  explicit WrittenCompanion(Writer writer, std::string extension = ".mid")
+      : writer_(std::move(writer)), extension_(std::move(extension)) {}
+
+  // The companion whose file holds `text`; none when `text` is empty.
+  static std::unique_ptr<ofSnapshotCompanion> holding(const std::string& text) {
+    if (text.empty()) return std::make_unique<WrittenCompanion>(nullptr);
+    return std::make_unique<WrittenCompanion>([text](ofByteSink& out) {
+      out.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    });
+  }
+
+  std::string extension() const override { return extension_; }
+  bool empty() const override { return !writer_; }
+  void write(ofByteSink& out) const override { writer_(out); }
+
+private:
+  Writer writer_;
+  std::string extension_;
 };

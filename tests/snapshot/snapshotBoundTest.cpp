@@ -24,9 +24,9 @@ TEST(SnapshotBound, PicturesInFlightFillTheBoundUntilTheirResultsAreIn) {
   const std::optional<ofSnapshotQueue::Ticket> second = queue.save(held, scratch.path(), kPictureName, kWhen);
   ASSERT_TRUE(first && second);
   bool companionMade = false;
-  const ofSnapshotQueue::CompanionMaker companion = [&companionMade](ofSnapshotQueue::Ticket) {
+  const ofSnapshotQueue::CompanionMaker companion = [&companionMade]() -> std::unique_ptr<ofSnapshotCompanion> {
     companionMade = true;
-    return ofSnapshotCompanion{};
+    return nullptr;
   };
   EXPECT_FALSE(queue.save(held, scratch.path(), kPictureName, kWhen, companion)) << "two pictures fill the bound";
   EXPECT_FALSE(queue.save(HeldPixels(1, 1), scratch.path(), kPictureName, kWhen)) << "not even a pixel more";

@@ -77,16 +77,20 @@ protected:
 TEST_F(SmallFileSystem, APictureWhoseCompanionDoesNotFitIsNotSavedEither) {
   const TestCanvas canvas(40, 30);
   ofSnapshotQueue queue;
-  queue.save(PixelsAtHand(canvas), scratch_.path(), kPictureName, kWhen, [](ofSnapshotQueue::Ticket) {
-    return ofSnapshotCompanion{".mid", [](ofByteSink& out) {
-                                 const std::vector<unsigned char> piece(1024, 0x42);
-                                 for (int i = 0; i < 128; ++i) out.write(piece.data(), piece.size());
-                               }};
+  const ofSnapshotCompanion* made = nullptr;
+  queue.save(PixelsAtHand(canvas), scratch_.path(), kPictureName, kWhen, [&made] {
+    auto companion = std::make_unique<WrittenCompanion>([](ofByteSink& out) {
+      const std::vector<unsigned char> piece(1024, 0x42);
+      for (int i = 0; i < 128; ++i) out.write(piece.data(), piece.size());
+    });
+    made = companion.get();
+    return companion;
   });
   queue.waitIdle();
   const std::vector<ofSnapshotResult> results = queue.takeFinished();
   ASSERT_EQ(results.size(), 1u);
   expectFailedWithPixelsBack(results[0], canvas, "No space left on device");
+  EXPECT_EQ(results[0].companion.get(), made) << "the companion comes back with the pixels";
   EXPECT_TRUE(listFolder(scratch_.path()).empty()) << listFolder(scratch_.path()).front();
 }
 
@@ -120,7 +124,7 @@ TEST(SnapshotQueueOrder, EachSaveHasItsOwnResultInSubmissionOrder) {
   ofSnapshotQueue queue;
   const std::optional<ofSnapshotQueue::Ticket> tickets[] = {
       queue.save(pixels, scratch / "good", kPictureName, kWhen),
-      queue.save(pixels, scratch / "blocked", kPictureName, kWhen),
+      queue.save(pixels, scratch / "blocked", kPictureName, kWhen, [] { return WrittenCompanion::holding("MThd"); }),
       queue.save(pixels, scratch / "good", kPictureName, kWhen + 1),
       queue.save(PixelsAtHand(canvas.width, canvas.height - 1, canvas.bgra), scratch / "good", kPictureName, kWhen)};
   queue.waitIdle();
@@ -132,6 +136,11 @@ TEST(SnapshotQueueOrder, EachSaveHasItsOwnResultInSubmissionOrder) {
   }
   EXPECT_TRUE(results[0].saved) << results[0].error;
   EXPECT_EQ(results[1].error, "Not a directory");
+  ASSERT_NE(results[1].companion, nullptr) << "a failed save gives its companion back";
+  ofByteBuffer companionBytes;
+  results[1].companion->write(companionBytes);
+  EXPECT_EQ(std::string(companionBytes.bytes.begin(), companionBytes.bytes.end()), "MThd");
+  EXPECT_EQ(results[0].companion, nullptr) << "a saved one keeps nothing";
   EXPECT_TRUE(results[2].saved) << results[2].error;
   EXPECT_FALSE(results[3].saved) << "pixels that do not fill the stated size are refused";
   EXPECT_EQ(results[3].bgra.size(), canvas.bgra.size());

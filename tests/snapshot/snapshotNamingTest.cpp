@@ -99,13 +99,7 @@ class CompanionNaming : public SnapshotNaming, public testing::WithParamInterfac
 TEST_P(CompanionNaming, BothFilesShareTheFirstNameFreeForBoth) {
   const CompanionCase& c = GetParam();
   for (const std::string& name : c.existing) writeFile(folder_ / name, "older");
-  ofSnapshotCompanion companion;
-  if (!c.companion.empty()) {
-    companion = {".mid", [text = c.companion](ofByteSink& out) {
-                   out.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-                 }};
-  }
-  queue_.save(pixels_, folder_.path(), kPictureName, kWhen, [&companion](ofSnapshotQueue::Ticket) { return companion; });
+  queue_.save(pixels_, folder_.path(), kPictureName, kWhen, [&c] { return WrittenCompanion::holding(c.companion); });
   queue_.waitIdle();
   const std::vector<ofSnapshotResult> results = queue_.takeFinished();
   ASSERT_EQ(results.size(), 1u);
