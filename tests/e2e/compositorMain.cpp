@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "PrivateDisplays.h"
+#include "TestMain.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -15,5 +16,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return RUN_ALL_TESTS();
+  return runTests();
 }

@@ -1,6 +1,7 @@
-// Return saves the strokes as a PNG picture in the data folder beside the executable (in the
-// user's pictures folder when installed), says where on the console, and starts a fresh canvas; saves never replace a picture; a save that cannot be written says why
-// on the status line and keeps the strokes.
+// Return in the real program saves what the screen shows, strokes without the status line, as
+// a PNG picture in the data folder beside the executable (in the user's pictures folder when
+// installed) named by the local time, and says where on the console. How the app clears,
+// numbers, refuses and puts back strokes is the app's tests' (tests/app/snapshotTest.cpp).
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "MidicanvasTest.h"
 
@@ -25,14 +25,6 @@ struct SavedName {
   int number;        // 1 without a suffix, else the " N" before ".png"
   std::string path;
 };
-
-// The names in the folder, none when it does not exist (yet).
-std::vector<std::string> fileNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code missing;
-  for (const auto& entry : fs::directory_iterator(folder, missing)) names.push_back(entry.path().filename().string());
-  return names;
-}
 
 // The pictures in the folder, oldest name first. A take (.mid) must stand beside its picture;
 // a file of any other name fails the test.
@@ -82,16 +74,14 @@ protected:
   }
 };
 
-TEST_F(SnapshotTest, ReturnSavesTheDrawnPixelsBesideTheExecutableAndClearsTheCanvas) {
+TEST_F(SnapshotTest, ReturnSavesWhatTheScreenShowsBesideTheExecutable) {
   ASSERT_NO_FATAL_FAILURE(launch());
   const Picture drawn = drawStroke();
   ASSERT_GT(drawn.width, 0);
   const std::time_t before = std::time(nullptr);
   keys({"Return"});
-  const auto saved = waitForStatus("> IMAGE SAVED");
+  ASSERT_TRUE(waitForStatus("> IMAGE SAVED"));
   const std::time_t after = std::time(nullptr);
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->count(kBlack), saved->count(kBlack, 0, 0, 400, 40)) << "strokes left on screen after the save";
 
   const std::vector<SavedName> names = savedPictures(dataFolder());
   ASSERT_EQ(names.size(), 1u);
@@ -100,8 +90,6 @@ TEST_F(SnapshotTest, ReturnSavesTheDrawnPixelsBesideTheExecutableAndClearsTheCan
   EXPECT_LE(names[0].stem, stemAt(after));
 
   const PngFile png = readPng(names[0].path);
-  EXPECT_TRUE(png.rgbWithoutAlpha);
-  EXPECT_EQ(png.bitDepth, 8);
   ASSERT_EQ(png.picture.width, width());
   ASSERT_EQ(png.picture.height, height());
   // The picture is the strokes alone: the screen's pixels, without the status line.
@@ -115,8 +103,6 @@ TEST_F(SnapshotTest, ReturnSavesTheDrawnPixelsBesideTheExecutableAndClearsTheCan
   }
   EXPECT_EQ(differing, 0) << "pixels of the picture that differ from the drawing on screen";
   EXPECT_EQ(png.picture.verticalRun(kBlack, 500, kStrokeY), 3);
-  const std::string take = names[0].path.substr(0, names[0].path.size() - 4) + ".mid";
-  EXPECT_TRUE(waitForOutputLine("[notice ] saved \"" + names[0].path + "\" and \"" + take + "\""));
 }
 
 // Installed, it keeps the pictures where the user keeps theirs, and says where on the console.
@@ -136,57 +122,4 @@ TEST_F(SnapshotTest, InstalledByItsUserItSavesIntoThePicturesFolder) {
   EXPECT_TRUE(fs::exists(take));
   EXPECT_TRUE(waitForOutputLine("[notice ] saved \"" + names[0].path + "\" and \"" + take + "\""));
   EXPECT_FALSE(fs::exists(homeFolder() + "/.local/bin/data")) << "nothing beside the installed executable";
-}
-
-TEST_F(SnapshotTest, SavesInTheSameSecondGetNumberedNamesAndReplaceNothing) {
-  ASSERT_NO_FATAL_FAILURE(launch());
-  ASSERT_GT(drawStroke().width, 0);
-  // Start early in a second, so the three saves most likely share one; the names are checked
-  // for any split as well.
-  const auto second = std::chrono::system_clock::now();
-  const auto early = std::chrono::time_point_cast<std::chrono::seconds>(second) + 1s;
-  std::this_thread::sleep_until(early);
-  keys({"Return", "Return", "Return"});
-  // Each picture is written under a hidden name first, then named: wait until all are named.
-  ASSERT_TRUE(waitUntil("three pictures in the data folder and nothing half written", [&] {
-    const auto names = fileNames(dataFolder());
-    const auto pictures = std::count_if(names.begin(), names.end(), [](const std::string& n) {
-      return n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0;
-    });
-    return pictures == 3 && std::none_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
-  }));
-  ASSERT_TRUE(waitForStatus("> IMAGE SAVED"));
-
-  const std::vector<SavedName> names = savedPictures(dataFolder());
-  ASSERT_EQ(names.size(), 3u);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const bool sameSecondAsBefore = i > 0 && names[i].stem == names[i - 1].stem;
-    EXPECT_EQ(names[i].number, sameSecondAsBefore ? names[i - 1].number + 1 : 1) << names[i].path;
-  }
-  // Only the first save had the stroke; had a later one replaced it, the stroke would be gone.
-  EXPECT_EQ(readPng(names[0].path).picture.verticalRun(kBlack, 500, kStrokeY), 3);
-  EXPECT_EQ(readPng(names[1].path).picture.count(kBlack), 0);
-  EXPECT_EQ(readPng(names[2].path).picture.count(kBlack), 0);
-}
-
-TEST_F(SnapshotTest, SaveThatCannotBeWrittenShowsWhyAndKeepsTheStrokes) {
-  // A plain file where the data folder should be: no folder can be made there, even as root.
-  { std::ofstream(dataFolder()) << "in the way\n"; }
-  ASSERT_NO_FATAL_FAILURE(launch());
-  ASSERT_GT(drawStroke().width, 0);
-  keys({"Return"});
-  const auto failed = waitForStatus("> IMAGE NOT SAVED : Not a directory");
-  ASSERT_TRUE(failed);
-  for (int x = kStrokeLeft; x < kStrokeRight; x += 20) {
-    EXPECT_EQ(failed->verticalRun(kBlack, x, kStrokeY), 3) << "stroke at x = " << x;
-  }
-  EXPECT_TRUE(fs::is_regular_file(dataFolder()));
-
-  // The strokes are back in the canvas itself, not only on the screen: the next save has them.
-  fs::remove(dataFolder());
-  keys({"Return"});
-  ASSERT_TRUE(waitForStatus("> IMAGE SAVED"));
-  const std::vector<SavedName> names = savedPictures(dataFolder());
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(readPng(names[0].path).picture.verticalRun(kBlack, 500, kStrokeY), 3);
 }

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "LostMidi.h"
+
 namespace {
 
 // What the process callback writes into the ring for each event, followed by its bytes.
@@ -151,8 +153,10 @@ int JackReceiver::lateCycles() const { return impl_->lateCycles.load(); }
 std::string JackReceiver::lateCyclesNote(int since) const {
   const int late = lateCycles() - since;
   if (late == 0) return "";
-  return "JACK lost MIDI: the JACK server reported " + std::to_string(late) +
-         " late cycle(s) (xruns) while this test ran, and drops what a late client wrote in them\n";
+  const std::string note = "JACK lost MIDI: the JACK server reported " + std::to_string(late) +
+                           " late cycle(s) (xruns) while this test ran, and drops what a late client wrote in them\n";
+  keepLostMidiNote(note);
+  return note;
 }
 
 std::string hexBytes(const std::vector<unsigned char>& bytes) {

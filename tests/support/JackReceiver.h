@@ -50,8 +50,9 @@ public:
   // "" when no cycle was late after the count `since`, else one line (with its newline) saying how
   // many and what they cost: for a test that failed to print beside its failure. The line says
   // that JACK lost the MIDI: an asynchronous server drops what a late client wrote, and a
-  // synchronous one runs the cycle without a client that is later than its timeout. CTest then
-  // counts the case as skipped, not failed (tests/CMakeLists.txt looks for the line's start).
+  // synchronous one runs the cycle without a client that is later than its timeout. The test
+  // main then counts the case as lost to JACK, not failed (TestMain.h): asking for the note is
+  // what tells it.
   std::string lateCyclesNote(int since = 0) const;
 
   struct Impl;
