@@ -4,23 +4,13 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
-#include <thread>
 
 #include "pictureSaving.h"
 #include "statusLine.h"
 #include "unitAppFixture.h"
+#include "support/WrongThreadCase.h"
 
 namespace {
-
-struct WrongThreadCase {
-  const char* name;
-  // Makes the part on the test's thread and returns what another thread then calls.
-  std::function<std::function<void()>()> makeHere;
-  const char* failure;
-};
-
-void PrintTo(const WrongThreadCase& c, std::ostream* out) { *out << c.name; }
 
 // An app with no window on a recording output, set up here.
 struct AppHere {
@@ -62,16 +52,9 @@ TEST_P(AppOffItsThread, FailsAtOnceNamingTheCall) {
 #ifdef NDEBUG
   GTEST_SKIP() << "the thread checks exist in debug builds only";
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        const std::function<void()> call = GetParam().makeHere();
-        std::thread(call).join();
-      },
-      GetParam().failure);
+  expectDeathOnAnotherThread(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, AppOffItsThread, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<WrongThreadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Calls, AppOffItsThread, testing::ValuesIn(kCases), wrongThreadCaseName);
 
 }  // namespace

@@ -4,25 +4,14 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
-#include <thread>
 
 #include "ofGraphics.h"
 #include "ofRecorder.h"
 #include "ofReplayer.h"
 #include "ofWindow.h"
+#include "support/WrongThreadCase.h"
 
 namespace {
-
-struct WrongThreadCase {
-  const char* name;
-  // Runs on the test's thread, which so becomes the owner, and returns what another thread
-  // then calls.
-  std::function<std::function<void()>()> ownHere;
-  const char* failure;
-};
-
-void PrintTo(const WrongThreadCase& c, std::ostream* out) { *out << c.name; }
 
 // Recording here makes this the event thread.
 std::function<void()> afterRecordingHere(std::function<void()> call) {
@@ -56,16 +45,9 @@ TEST_P(WrongThread, FailsAtOnceNamingTheCallAndItsThread) {
 #ifdef NDEBUG
   GTEST_SKIP() << "the thread checks exist in debug builds only";
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        const std::function<void()> call = GetParam().ownHere();
-        std::thread(call).join();
-      },
-      GetParam().failure);
+  expectDeathOnAnotherThread(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, WrongThread, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<WrongThreadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Calls, WrongThread, testing::ValuesIn(kCases), wrongThreadCaseName);
 
 }  // namespace
