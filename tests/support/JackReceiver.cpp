@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "LostMidi.h"
 
@@ -95,8 +97,18 @@ JackReceiver::JackReceiver(const std::string& serverName, const std::string& cli
   impl_->ring = jack_ringbuffer_create(kRingBytes);
   jack_status_t status;
   const int options = JackNoStartServer | (serverName.empty() ? 0 : JackServerName);
-  impl_->client =
-      jack_client_open(clientName.c_str(), static_cast<jack_options_t>(options), &status, serverName.c_str());
+  // A server that has just accepted its first client, on a busy machine, now and then answers
+  // the next one with a communication error: that is the server still settling, not a server
+  // that is gone, so it is asked again for a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    impl_->client =
+        jack_client_open(clientName.c_str(), static_cast<jack_options_t>(options), &status, serverName.c_str());
+    if (impl_->client != nullptr || (status & JackServerError) == 0 || std::chrono::steady_clock::now() > deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (impl_->client == nullptr) {
     jack_ringbuffer_free(impl_->ring);
     throw std::runtime_error("no JACK server \"" + serverName + "\" reachable (status " +
