@@ -45,6 +45,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 first_kind="${JACK_KINDS%% *}"
 second_kind="${JACK_KINDS##* }"
 scripts="$ROOT/scripts"
+# Each stage that starts JACK servers gets a /dev/shm of its own: libjack's registry and
+# metadata database there are one for all of a user's servers (scripts/lib/own-shm.sh).
+own_shm="$scripts/lib/own-shm.sh"
 
 normal_lane() {
   if ! stage build 0 "$scripts/build.sh" "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -53,10 +56,10 @@ normal_lane() {
     stage_skip tests-"$second_kind" "the build failed"
     return
   fi
-  MIDICANVAS_JACK_KIND="$first_kind" stage tests 0 "$scripts/test-suite.sh" 30 "$ROOT/build" || true
+  MIDICANVAS_JACK_KIND="$first_kind" stage tests 0 "$own_shm" "$scripts/test-suite.sh" 30 "$ROOT/build" || true
   # A JACK server drops a late client's MIDI (an asynchronous one at once, a synchronous one
   # past its timeout): the MIDI and end-to-end tests again on the other kind.
-  MIDICANVAS_JACK_KIND="$second_kind" stage tests-"$second_kind" 0 "$scripts/test-suite.sh" 20 "$ROOT/build" \
+  MIDICANVAS_JACK_KIND="$second_kind" stage tests-"$second_kind" 0 "$own_shm" "$scripts/test-suite.sh" 20 "$ROOT/build" \
     -L 'jack|e2e' || true
 }
 
@@ -66,7 +69,7 @@ sanitizer_lane() {
     stage_skip tests-asan "the sanitizer build failed"
     return
   fi
-  MIDICANVAS_JACK_KIND="$first_kind" stage tests-asan 0 "$scripts/test-suite.sh" 40 "$ROOT/build-asan" || true
+  MIDICANVAS_JACK_KIND="$first_kind" stage tests-asan 0 "$own_shm" "$scripts/test-suite.sh" 40 "$ROOT/build-asan" || true
 }
 
 # The normal build's other stages: they write nothing into build/ that its suites use.
@@ -77,7 +80,7 @@ beside_lane() {
     return
   fi
   stage alsa-guest 0 "$scripts/alsa-guest/run.sh" "$ROOT/build" || true
-  stage pipewire 0 "$scripts/test-pipewire.sh" || true
+  stage pipewire 0 "$own_shm" "$scripts/test-pipewire.sh" || true
 }
 
 windows_lane() {
