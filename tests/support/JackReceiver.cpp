@@ -97,9 +97,9 @@ JackReceiver::JackReceiver(const std::string& serverName, const std::string& cli
   impl_->ring = jack_ringbuffer_create(kRingBytes);
   jack_status_t status;
   const int options = JackNoStartServer | (serverName.empty() ? 0 : JackServerName);
-  // A server that has just accepted its first client, on a busy machine, now and then answers
-  // the next one with a communication error: that is the server still settling, not a server
-  // that is gone, so it is asked again for a while.
+  // On a busy machine, with other JACK servers of this user starting and stopping beside it, a
+  // server that has just accepted its first client now and then answers the next one with a
+  // communication error; it is not gone, so it is asked again for a while.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   for (;;) {
     impl_->client =
