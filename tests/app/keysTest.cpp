@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoPortAtStartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitAppTest, OtherKeysAreLoggedOnStandardOutput) {
-  testing::internal::CaptureStdout();
+  captureStdout();
   for (int key : {97, 0, 27, 1, 0xE60, 0xE00C, 57348, 127, 9, 53}) app->keyPressed(key);
   EXPECT_EQ(capturedStdout(),
             "[notice ] key 97\n[notice ] key 0\n[notice ] key 27\n[notice ] key 1\n[notice ] key 3680\n"

@@ -84,7 +84,7 @@ const Midi kTapOnPort0 = {{0, 0xE0, 0x00, 0x40}, {0, 0xB0, 1, 0}, {0, 0x90, 96, 
 TEST_F(OwnServer, AfterTheServerRestartsF2FindsItAndTheNextNotePlaysThere) {
   app->mousePressed(0, 0, 0);
   ASSERT_EQ(takeMidi(3).size(), 3u);
-  testing::internal::CaptureStderr();
+  captureStderr();
   server.kill();
   receiver.reset();
   // This process may open clients of a new server only once the app's MIDI output has let go
@@ -137,7 +137,7 @@ TEST_F(DeliveryTest, NoPortsAtAll) {
   endApp();
   std::optional<ScopedEnvironment> noServer;
   noServer.emplace(JackServer::noServerEnvironment());
-  testing::internal::CaptureStderr();
+  captureStderr();
   startApp();
   const std::string log = capturedStderr();
   EXPECT_NE(log.find("[ error ] ofxMidiOut: couldn't open port 1: "), std::string::npos) << log;

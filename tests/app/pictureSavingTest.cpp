@@ -53,7 +53,7 @@ TEST_F(PictureSavingTest, SavesThePictureAndItsTakeUnderOneNameAndLogsBoth) {
   saving.prepareFor(pixels, scratch.path() + "/");
   const std::vector<unsigned char> noteFile = midiFileOf(aNote());
   ASSERT_TRUE(save(pixels, aNote()));
-  testing::internal::CaptureStdout();
+  captureStdout();
   const PictureSaving::Finished finished = finishedOnceIdle();
   const std::string stem = scratch.path() + "/IMG " + ofGetTimestampString("%Y-%m-%d %H-%M-%S", kWhen);
   EXPECT_EQ(capturedStdout(), "[notice ] saved \"" + stem + ".png\" and \"" + stem + ".mid\"\n");

@@ -95,7 +95,7 @@ TEST_F(Snapshot, WritesTheCanvasAsAnUprightRgbPictureAndClearsIt) {
 
 // The names hold spaces: each path is quoted whole. A save with nothing played has no take.
 TEST_F(Snapshot, EachSaveLogsOneLineWithTheFullPathsOfItsFiles) {
-  testing::internal::CaptureStdout();
+  captureStdout();
   app->mousePressed(100, 100, 0);
   app->mouseReleased(0, 0, 0);
   app->keyPressed(OF_KEY_RETURN);

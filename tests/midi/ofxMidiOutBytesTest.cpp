@@ -45,7 +45,7 @@ TEST_F(MidiOutTest, EachMessageArrivesAsItsThreeBytes) {
 }
 
 TEST_F(MidiOutTest, NothingIsSentOrReportedWithoutAnOpenPort) {
-  testing::internal::CaptureStderr();
+  captureStderr();
   out_->sendNoteOn(1, 60, 100);
   out_->sendPitchBend(1, 8192);
   openReceiverPort(0);

@@ -32,7 +32,7 @@ protected:
 }  // namespace
 
 TEST_F(NoMidiSystemTest, NoPortsOneLineForTheOpenAndSilentDrops) {
-  testing::internal::CaptureStderr();
+  captureStderr();
   {
     ofxMidiOut out;
     EXPECT_EQ(out.getNumOutPorts(), 0);
@@ -52,7 +52,7 @@ TEST_F(NoMidiSystemTest, NoPortsOneLineForTheOpenAndSilentDrops) {
 // A server started after the program is found at the next open (F2 stepping, say).
 TEST_F(NoMidiSystemTest, AServerStartedLaterIsFoundAtTheNextOpen) {
   ofxMidiOut out;
-  testing::internal::CaptureStderr();
+  captureStderr();
   EXPECT_FALSE(out.openPort(0));
   capturedStderr();
   JackServer server;
@@ -74,7 +74,7 @@ TEST(MidiServerDeathTest, CallsStayPromptAndEachProblemIsOneLine) {
   out->sendNoteOn(1, 60, 100);
   ASSERT_TRUE(receiver->waitForEvents(1, 5s)) << receiver->lateCyclesNote();
 
-  testing::internal::CaptureStderr();
+  captureStderr();
   server.kill();
   receiver.reset();
   // Past RtMidi's ring buffer (about 2,300 messages) and past our own queue.
@@ -108,7 +108,7 @@ TEST_F(MidiOutTest, AFloodLeavesItsLatestValueWithoutALine) {
   openReceiverPort(0);
   constexpr int kSent = 200000;
 
-  testing::internal::CaptureStderr();
+  captureStderr();
   for (int i = 0; i < kSent; ++i) out_->sendControlChange(1, 1, i & 0x7F);
   out_->sendControlChange(1, 1, 5);
   out_.reset();

@@ -53,7 +53,7 @@ protected:
 }  // namespace
 
 TEST_P(MidiFloodTest, AFastDragThenAReleaseEndsTheNoteAtOnceAfterTheLastBend) {
-  testing::internal::CaptureStderr();
+  captureStderr();
   press();
   // Every bend differs and rises, so that one arriving out of order shows.
   for (int i = 0; i < kMoves; ++i) {
@@ -102,7 +102,7 @@ TEST_P(MidiFloodTest, ANoteReleasedDuringAStallEndsOnceTheServerRunsAgain) {
   press();
   ASSERT_TRUE(receiver_->waitForEvents(3, 5s));
 
-  testing::internal::CaptureStderr();
+  captureStderr();
   server_->pause();
   // More than a cycle takes, so the output is still busy when the release comes: bends, which
   // replace each other, and a value for every controller of the other channels, which replace
@@ -129,7 +129,7 @@ TEST_P(MidiFloodTest, ANoteReleasedDuringAStallEndsOnceTheServerRunsAgain) {
 TEST_P(MidiFloodTest, EveryNoteMessageOfABurstArrivesInOrder) {
   constexpr int kNotes = 10000;  // note-ons and note-offs: 20,000 messages
   std::vector<Bytes> sent;
-  testing::internal::CaptureStderr();
+  captureStderr();
   for (int i = 0; i < kNotes; ++i) {
     const int pitch = i % 128;
     const int velocity = 1 + i / 128 % 127;  // with the pitch, tells every note from its neighbours

@@ -10,7 +10,7 @@ TEST_F(MidiOutTest, ListsTheReceiverPortsInRegistrationOrder) {
 }
 
 TEST_F(MidiOutTest, OpeningAPortReachesThatReceiverPortSilently) {
-  testing::internal::CaptureStderr();
+  captureStderr();
   for (int port : {1, 0}) {
     SCOPED_TRACE(port);
     openReceiverPort(port);
@@ -29,7 +29,7 @@ TEST_F(MidiOutTest, OpeningAMissingPortFailsWithOneLineAndLeavesNoPortOpen) {
   openReceiverPort(1);
   const int count = out_->getNumOutPorts().value_or(0);
 
-  testing::internal::CaptureStderr();
+  captureStderr();
   EXPECT_FALSE(out_->openPort(static_cast<unsigned int>(count)));
   const std::string err = capturedStderr();
 

@@ -46,7 +46,7 @@ TEST_P(MidiServerRestartTest, TheNextCountLooksForTheServerAgain) {
   out.sendNoteOn(1, 60, 100);
   ASSERT_TRUE(receiver->waitForEvents(1, 5s)) << receiver->lateCyclesNote();
 
-  testing::internal::CaptureStderr();
+  captureStderr();
   server.kill();
   receiver.reset();
   ASSERT_TRUE(kitHasLetGo(out));
@@ -105,7 +105,7 @@ TEST(MidiServerStallTest, MessagesAreDroppedWithOneLineUntilItRunsAgain) {
   out.sendNoteOn(1, 60, 100);
   ASSERT_TRUE(receiver.waitForEvents(1, 5s)) << receiver.lateCyclesNote();
 
-  testing::internal::CaptureStderr();
+  captureStderr();
   server.pause();
   // Values of one controller replace each other while they wait, and on a busy machine so many
   // wait that fewer than a cycle's worth reach the output: a value for every controller of the
@@ -166,7 +166,7 @@ TEST_P(MidiServerKindTest, ANonRealtimeServerIsWarnedOfOnce) {
   JackServer server(JackServer::uniqueName(), kind);
   server.makeDefault();
   JackReceiver receiver(server.name());
-  testing::internal::CaptureStdout();
+  captureStdout();
   {
     ofxMidiOut out;
     EXPECT_TRUE(out.openPort(0));

@@ -1,11 +1,22 @@
 #pragma once
-// What gtest captured of standard output or standard error, once the log's writer thread has
-// written every line logged before the call.
+// What gtest captures of standard output or standard error, from the start of a capture to its
+// end, each bounded by the log's writer thread having written every line logged before: a line
+// an earlier case logged (its cases share a process) never lands in a later case's capture.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ofLog.h"
+
+inline void captureStdout() {
+  ofFlushLog();
+  testing::internal::CaptureStdout();
+}
+
+inline void captureStderr() {
+  ofFlushLog();
+  testing::internal::CaptureStderr();
+}
 
 inline std::string capturedStdout() {
   ofFlushLog();
